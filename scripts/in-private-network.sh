@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs a command inside a private network and mount namespace, so nothing it sends leaves this
+# machine: only loopback is up, /etc/hosts maps the web portals the module probes to 127.0.0.1,
+# /etc/resolv.conf names no reachable server, and a loopback HTTP server answers on port 80
+# (LINKMEND_NO_WEB=1 leaves it out). Windows programs run with their own copy of the Wine prefix
+# and their own wine server, started inside the namespace, so Wine sees the namespace's network.
+# Needs root (unshare). Usage: scripts/in-private-network.sh COMMAND [ARG...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "${LINKMEND_IN_PRIVATE_NETWORK:-}" != 1 ]; then
+  exec unshare --net --mount --propagation private env LINKMEND_IN_PRIVATE_NETWORK=1 "$0" "$@"
+fi
+
+ip link set lo up
+wine_dir="$root/build/win32/wine"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/linkmend-net.XXXXXX")
+
+{
+  printf '127.0.0.1 localhost\n::1 localhost ip6-localhost\n'
+  if [ -f "$root/data/probe-hosts.txt" ]; then
+    grep -v '^#' "$root/data/probe-hosts.txt" | sed -n 's/^\([A-Za-z0-9.-]\+\)$/127.0.0.1 \1/p'
+  fi
+} > "$scratch/hosts"
+printf 'nameserver 127.0.0.1\n' > "$scratch/resolv.conf"
+mount --bind "$scratch/hosts" /etc/hosts
+mount --bind "$scratch/resolv.conf" "$(readlink -f /etc/resolv.conf)"
+
+web_pid=
+if [ "${LINKMEND_NO_WEB:-}" != 1 ]; then
+  mkdir -p "$scratch/www"
+  python3 -m http.server 80 --bind 127.0.0.1 --directory "$scratch/www" </dev/null >/dev/null 2>&1 &
+  web_pid=$!
+  for _ in $(seq 50); do
+    (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null && break
+    sleep 0.1
+  done
+fi
+
+# A prefix of the namespace's own, copied once per build tree from the initialised one.
+if [ -f "$wine_dir/prefix/system.reg" ] && [ ! -f "$wine_dir/netns-prefix/system.reg" ]; then
+  rm -rf "$wine_dir/netns-prefix"
+  cp -a "$wine_dir/prefix" "$wine_dir/netns-prefix"
+fi
+export LINKMEND_WINEPREFIX="$wine_dir/netns-prefix"
+export LINKMEND_WINE_TMPDIR="$scratch/wine-tmp"
+mkdir -p "$LINKMEND_WINE_TMPDIR"
+
+status=0
+"$@" || status=$?
+
+if [ -f "$wine_dir/netns-prefix/system.reg" ]; then
+  WINEPREFIX="$LINKMEND_WINEPREFIX" TMPDIR="$LINKMEND_WINE_TMPDIR" wineserver -k </dev/null >/dev/null 2>&1 || true
+fi
+if [ -n "$web_pid" ]; then kill "$web_pid" 2>/dev/null || true; wait "$web_pid" 2>/dev/null || true; fi
+rm -rf "$scratch"
+exit $status

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both presets and runs every suite: the native build on the
+# simulated machine (with AddressSanitizer and UBSan, then ThreadSanitizer) and the Windows build
+# under Wine. Exits non-zero when anything fails.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/setup.sh || exit 1
+
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# Runs ctest with the given arguments and adds its counts to the totals.
+run_ctest() {
+  local status=0
+  ctest "$@" 2>&1 | tee "$log" || status=1
+  local line total bad
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -z "$line" ]; then
+    echo "test.sh: ctest $* reported no tests"
+    failed=$((failed + 1))
+    return
+  fi
+  bad=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+  if [ $status -ne 0 ] && [ "$bad" -eq 0 ]; then failed=$((failed + 1)); fi
+}
+
+build() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
+}
+
+if build linux; then run_ctest --preset linux; else echo "test.sh: linux build failed"; failed=$((failed + 1)); fi
+
+if build win32; then
+  . scripts/wine-env.sh
+  wine_prefix_init
+  wine_server_start
+  run_ctest --preset win32
+  wine_server_stop
+else
+  echo "test.sh: win32 build failed"; failed=$((failed + 1))
+fi
+
+echo
+echo "linkmend: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

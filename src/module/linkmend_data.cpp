@@ -1,0 +1,9 @@
+#include "linkmend/linkmend_data.h"
+
+#include "module/destroy.h"
+
+namespace QV {
+
+void* QVLinkmendData::DeletingDestructor(unsigned flags) { return DestroyAs(this, flags); }
+
+}  // namespace QV

@@ -1,0 +1,166 @@
+#include "module/thread.h"
+
+#include <new>
+
+#include "module/destroy.h"
+#include "support/sync_guards.h"
+
+namespace QV {
+namespace {
+
+using RunnableProc = void (*)(QVThreadBase* runnable);
+
+void CallRun(QVThreadBase* runnable) {
+  if (runnable != nullptr) runnable->Run();
+}
+
+os::Sync& Sync() { return os::CurrentMachine().sync(); }
+
+}  // namespace
+
+struct QVThread::ThreadState {
+  QVThreadBase* runnable = nullptr;
+  RunnableProc proc = nullptr;
+  std::atomic<bool> running{false};
+  std::uint32_t threadId = 0;
+  os::Handle handle = os::InvalidHandle();
+  os::Handle prevHandle = os::InvalidHandle();
+  std::unique_ptr<os::CriticalSection> lock;
+};
+
+QVThreadBase::~QVThreadBase() {
+  if (thread_ != nullptr) thread_->Release();
+  thread_ = nullptr;
+}
+
+bool QVThreadBase::StartThread() {
+  if (thread_ == nullptr) {
+    QVThread* thread = new (std::nothrow) QVThread(this);
+    if (thread == nullptr) return false;
+    thread->AddRef();
+    thread_ = thread;
+  }
+  if (thread_->IsRunning()) return false;
+  return thread_->Start();
+}
+
+QVThread::QVThread(QVThreadBase* runnable) : state_(new (std::nothrow) ThreadState()) {
+  if (state_ == nullptr) return;
+  state_->runnable = runnable;
+  state_->proc = &CallRun;
+  try {
+    state_->lock = Sync().NewCriticalSection();
+  } catch (...) {
+    state_->lock.reset();
+  }
+}
+
+QVThread::~QVThread() {
+  if (state_ == nullptr) return;
+  if (state_->handle != os::InvalidHandle()) Sync().CloseHandle(state_->handle);
+  if (state_->prevHandle != os::InvalidHandle()) Sync().CloseHandle(state_->prevHandle);
+  state_->running = false;
+  state_->threadId = 0;
+  delete state_;
+  state_ = nullptr;
+}
+
+void* QVThread::DeletingDestructor(unsigned flags) { return DestroyAs(this, flags); }
+
+void QVThread::ResetLocked() {
+  if (state_->handle != os::InvalidHandle()) Sync().CloseHandle(state_->handle);
+  state_->handle = os::InvalidHandle();
+  if (state_->prevHandle != os::InvalidHandle()) Sync().CloseHandle(state_->prevHandle);
+  state_->prevHandle = os::InvalidHandle();
+  state_->threadId = 0;
+  state_->running = false;
+}
+
+bool QVThread::Start() {
+  if (state_ == nullptr || state_->lock == nullptr) return false;
+  CriticalSectionGuard guard(state_->lock.get());
+  if (state_->proc == nullptr) return false;
+  AddRef();  // the new thread's reference
+  std::uint32_t threadId = 0;
+  os::Handle handle = Sync().BeginThreadSuspended(&QVThread::ThreadProc, this, &threadId);
+  state_->handle = handle;
+  state_->threadId = threadId;
+  if (handle == nullptr) {
+    Release();
+    ResetLocked();
+    return false;
+  }
+  state_->running = true;
+  if (Sync().ResumeThread(handle) == os::kResumeFailed) {
+    Release();
+    ResetLocked();
+    return false;
+  }
+  return true;
+}
+
+bool QVThread::IsRunning() const { return state_ != nullptr && state_->running.load(std::memory_order_relaxed); }
+
+bool QVThread::IsCurrentThread() const {
+  if (state_ == nullptr || state_->lock == nullptr) return false;
+  CriticalSectionGuard guard(state_->lock.get());
+  return state_->threadId != 0 && state_->threadId == Sync().GetCurrentThreadId();
+}
+
+std::uint32_t QVThread::ThreadProc(void* param) {
+  QVThread* self = static_cast<QVThread*>(param);
+  self->AddRef();   // kept for as long as the procedure runs
+  self->Release();  // the reference Start took for this thread
+  ThreadState* state = self->state_;
+  {
+    CriticalSectionGuard guard(state->lock.get());
+    state->running = true;
+  }
+  try {
+    if (state->proc != nullptr) state->proc(state->runnable);
+  } catch (...) {
+    // Nothing escapes the thread procedure.
+  }
+  {
+    CriticalSectionGuard guard(state->lock.get());
+    if (state->prevHandle != os::InvalidHandle()) Sync().CloseHandle(state->prevHandle);
+    state->prevHandle = state->handle;
+    state->handle = os::InvalidHandle();
+    state->running = false;
+  }
+  self->Release();
+  return 0;
+}
+
+void QVThread::Join() {
+  for (;;) {
+    if (state_ == nullptr || state_->lock == nullptr) return;
+    os::Handle handle;
+    {
+      CriticalSectionGuard guard(state_->lock.get());
+      handle = state_->handle;
+    }
+    if (handle == os::InvalidHandle()) return;
+    const std::uint32_t result = Sync().WaitForSingleObject(handle, 10000);
+    if (result == os::kWaitObject0) {
+      if (state_ != nullptr) {
+        CriticalSectionGuard guard(state_->lock.get());
+        ResetLocked();
+      }
+      return;
+    }
+    if (result != os::kWaitTimeout) return;
+  }
+}
+
+void QVThread::WaitForFinishedThread() {
+  if (state_ == nullptr || state_->lock == nullptr) return;
+  os::Handle handle;
+  {
+    CriticalSectionGuard guard(state_->lock.get());
+    handle = state_->prevHandle;
+  }
+  if (handle != os::InvalidHandle()) Sync().WaitForSingleObject(handle, os::kInfinite);
+}
+
+}  // namespace QV

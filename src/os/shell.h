@@ -1,0 +1,11 @@
+// Launching programs and special folders.
+#pragma once
+
+namespace os {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+};
+
+}  // namespace os

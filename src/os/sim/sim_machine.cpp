@@ -1,0 +1,25 @@
+#include "os/sim/sim_machine.h"
+
+namespace os {
+namespace sim {
+
+SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick) : kernel_(mode, startTick) {}
+
+SimMachine::~SimMachine() = default;
+
+ScopedMachineForTesting::ScopedMachineForTesting(ClockMode mode, std::uint32_t startTick)
+    : machine_(mode, startTick) {
+  testing::RunStateResets();
+  testing::SetCurrentMachine(&machine_);
+  machine_.kernel().RegisterCurrentThread();
+}
+
+ScopedMachineForTesting::~ScopedMachineForTesting() {
+  machine_.kernel().UnregisterCurrentThread();
+  machine_.kernel().WaitForAllThreads();
+  testing::RunStateResets();
+  testing::SetCurrentMachine(nullptr);
+}
+
+}  // namespace sim
+}  // namespace os

@@ -1,0 +1,44 @@
+// Log statements. Every statement of the module goes through the one process-wide logger, which
+// decides from its configuration whether the record is formatted and written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QV {
+
+enum LogLevel : std::uint32_t {
+  kLogLevelStep = 4,    // the items' messages and step texts
+  kLogLevelDetail = 5,  // probe and proxy details
+};
+
+// One log statement: level, message, the statement's source file path, its qualified function
+// name and its source line. Never fails towards the caller.
+void LogStatement(std::uint32_t level, const std::wstring& message, const char* sourceFile,
+                  const wchar_t* functionName, int line);
+
+namespace testing {
+
+// Collects the messages of every log statement made while it lives, whatever the logger's
+// configuration, so tests can read what the module said.
+class ScopedLogCapture {
+ public:
+  struct Statement {
+    std::uint32_t level;
+    std::wstring message;
+    std::wstring function;
+    int line;
+  };
+
+  ScopedLogCapture();
+  ~ScopedLogCapture();
+  ScopedLogCapture(const ScopedLogCapture&) = delete;
+  ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+  std::vector<Statement> statements() const;
+  std::vector<std::wstring> messages() const;
+};
+
+}  // namespace testing
+}  // namespace QV

@@ -1,0 +1,66 @@
+// Scope guards for critical sections and mutexes.
+#pragma once
+
+#include "os/machine.h"
+
+namespace QV {
+
+// Enters the critical section, if there is one, for the guard's scope or until Unlock.
+class CriticalSectionGuard {
+ public:
+  explicit CriticalSectionGuard(os::CriticalSection* section) : section_(section) {
+    if (section_ != nullptr) section_->Enter();
+  }
+  ~CriticalSectionGuard() { Unlock(); }
+  CriticalSectionGuard(const CriticalSectionGuard&) = delete;
+  CriticalSectionGuard& operator=(const CriticalSectionGuard&) = delete;
+
+  void Unlock() {
+    if (section_ != nullptr) section_->Leave();
+    section_ = nullptr;
+  }
+
+ private:
+  os::CriticalSection* section_;
+};
+
+// A mutex and whether this process currently holds it.
+struct MutexRecord {
+  os::Handle mutex = nullptr;
+  bool held = false;
+};
+
+// Waits for the mutex without time limit. A mutex left abandoned by a thread or process that
+// ended while holding it counts as acquired.
+class MutexGuard {
+ public:
+  explicit MutexGuard(MutexRecord* record) : record_(record) {
+    if (record_ == nullptr || record_->mutex == nullptr) {
+      record_ = nullptr;
+      return;
+    }
+    const std::uint32_t result = os::CurrentMachine().sync().WaitForSingleObject(record_->mutex, os::kInfinite);
+    if (result == os::kWaitObject0 || result == os::kWaitAbandoned) {
+      record_->held = true;
+    } else {
+      record_ = nullptr;
+    }
+  }
+  ~MutexGuard() { Release(); }
+  MutexGuard(const MutexGuard&) = delete;
+  MutexGuard& operator=(const MutexGuard&) = delete;
+
+  bool acquired() const { return record_ != nullptr; }
+
+  void Release() {
+    if (record_ == nullptr) return;
+    os::CurrentMachine().sync().ReleaseMutex(record_->mutex);
+    record_->held = false;
+    record_ = nullptr;
+  }
+
+ private:
+  MutexRecord* record_;
+};
+
+}  // namespace QV

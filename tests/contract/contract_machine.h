@@ -1,0 +1,29 @@
+// The machine a contract test runs against: a fresh simulated machine on Linux, the real Windows
+// backend under Wine. Both must give the same answers.
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "os/machine.h"
+
+namespace contract {
+
+class ContractEnvironment;
+
+class ContractTest : public ::testing::Test {
+ protected:
+  ContractTest();
+  ~ContractTest() override;
+  os::Machine& machine();
+  os::Sync& sync() { return machine().sync(); }
+  os::Clock& clock() { return machine().clock(); }
+  // True for the simulated machine.
+  static bool simulated();
+
+ private:
+  std::unique_ptr<ContractEnvironment> environment_;
+};
+
+}  // namespace contract
