@@ -109,22 +109,30 @@ int Usage() {
 
 const DWORD kPassTimeoutMs = 10 * 60 * 1000;
 
-// Runs one pass; returns false when it did not end in time.
+// Starts a pass. A worker that has sent the last record of the previous pass may still be on its
+// way out; Start refuses until it has left, so try again for a while.
+bool StartPass(QV::ILinkmendModule* module, int mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (module->Start(mode)) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+// Runs one pass and waits for its last record; returns false when it did not end in time. No
+// Stop afterwards: a stop requested before the worker has left the pass would add a stop record.
+// The module's final Release waits for the worker.
 bool RunPass(QV::ILinkmendModule* module, ConsoleCallback& callback, int mode) {
   callback.BeginPass();
   std::printf("start mode=%d\n", mode);
   std::fflush(stdout);
-  if (!module->Start(mode)) {
+  if (!StartPass(module, mode)) {
     std::printf("start refused\n");
     return false;
   }
   const bool passSendsRecords = mode == QV::kModeCheck || mode == QV::kModeRepair || mode == QV::kModeRepairAll ||
                                 mode == QV::kModeStrongRepair;
-  bool ended = true;
-  if (passSendsRecords) ended = callback.WaitForPassEnd(kPassTimeoutMs);
-  // The pass has sent its last record (or sends none); let its worker finish.
-  module->Stop();
-  return ended;
+  return !passSendsRecords || callback.WaitForPassEnd(kPassTimeoutMs);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ build() {
 }
 
 if build linux; then run_ctest --preset linux; else echo "test.sh: linux build failed"; failed=$((failed + 1)); fi
+if build linux-tsan; then run_ctest --preset linux-tsan; else echo "test.sh: linux-tsan build failed"; failed=$((failed + 1)); fi
 
 if build win32; then
   . scripts/wine-env.sh

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "linkmend/linkmend.h"
+#include "module/net_fix_item_set.h"
 #include "module/thread.h"
 
 namespace QV {
@@ -33,12 +34,22 @@ class QVLinkmendOperater final : public QVThreadBase, private QVNonCopyable {
   // Blocks until no code of this operator's worker runs any more; returns at once on the worker.
   void WaitForWorker();
 
+  // For tests: the items and queues.
+  QVNetFixItemSet& itemSet() { return itemSet_; }
+
  private:
-  void RunPass(std::int32_t mode);
+  void CheckPass();
+  void RepairPass();
+  void RepairAll(Record* record);
+  void StrongRepairPass();
+  // Hands one new record to the callback; the host owns it from then on.
+  void Send(const ResultInfo& result, const ProgressInfo& progress);
+  void SendStopRecord(std::int32_t kind, std::int32_t extra);
 
   std::atomic<bool> stopFlag_{false};
   std::atomic<std::int32_t> mode_{-1};
   std::atomic<ILinkmendCallback*> callback_{nullptr};
+  QVNetFixItemSet itemSet_;
   void (*destroyOwner_)(void* owner) = nullptr;
   void* owner_ = nullptr;
 };

@@ -29,19 +29,19 @@ struct QVThread::ThreadState {
 };
 
 QVThreadBase::~QVThreadBase() {
-  if (thread_ != nullptr) thread_->Release();
-  thread_ = nullptr;
+  if (QVThread* thread = thread_.exchange(nullptr)) thread->Release();
 }
 
 bool QVThreadBase::StartThread() {
-  if (thread_ == nullptr) {
-    QVThread* thread = new (std::nothrow) QVThread(this);
+  QVThread* thread = thread_.load(std::memory_order_acquire);
+  if (thread == nullptr) {
+    thread = new (std::nothrow) QVThread(this);
     if (thread == nullptr) return false;
     thread->AddRef();
-    thread_ = thread;
+    thread_.store(thread, std::memory_order_release);
   }
-  if (thread_->IsRunning()) return false;
-  return thread_->Start();
+  if (thread->IsRunning()) return false;
+  return thread->Start();
 }
 
 QVThread::QVThread(QVThreadBase* runnable) : state_(new (std::nothrow) ThreadState()) {

@@ -25,13 +25,14 @@ class QVThreadBase {
   // Creates the thread object on first use; false when a pass is running or the start failed.
   bool StartThread();
   // The thread object, null before the first start.
-  QVThread* thread() const { return thread_; }
+  QVThread* thread() const { return thread_.load(std::memory_order_acquire); }
 
  protected:
   ~QVThreadBase();
 
  private:
-  QVThread* thread_ = nullptr;
+  // Created by the first start on one host thread, read by Stop on another: published atomically.
+  std::atomic<QVThread*> thread_{nullptr};
 };
 
 class QVThread final : private QVRefCounted {

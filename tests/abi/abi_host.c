@@ -44,6 +44,9 @@ typedef void(THISCALL* OnProgressFn)(Callback* self, void* record);
 struct Callback {
   const OnProgressFn* table;
   LONG records;
+  HANDLE lastSeen;
+  int32_t kind[32], state[32], itemId[32], tally[32], percent[32], pace[32];
+  unsigned char last[32];
 };
 
 static void THISCALL OnProgress(Callback* self, void* record) {
@@ -52,7 +55,17 @@ static void THISCALL OnProgress(Callback* self, void* record) {
   int32_t count;
   memcpy(&count, bytes + 4, 4);
   CHECK(count == 1);
-  InterlockedIncrement(&self->records);
+  LONG index = InterlockedIncrement(&self->records) - 1;
+  if (index < 32) {
+    self->last[index] = bytes[8];
+    memcpy(&self->percent[index], bytes + 12, 4);
+    memcpy(&self->pace[index], bytes + 16, 4);
+    memcpy(&self->kind[index], bytes + 20, 4);
+    memcpy(&self->state[index], bytes + 24, 4);
+    memcpy(&self->itemId[index], bytes + 28, 4);
+    memcpy(&self->tally[index], bytes + 40, 4);
+    if (bytes[8]) SetEvent(self->lastSeen);
+  }
   /* Release through the record's own DeleteThis path: QVRefCounted::Release is inline in the
    * header, so a host decrements the count and calls slot 1 when it reaches 0. */
   if (InterlockedDecrement((volatile LONG*)(bytes + 4)) == 0) ((VoidFn)Slot(record, 1))(record);
@@ -102,7 +115,10 @@ int main(void) {
   SetStopFlag(module, 1);
 
   /* SetCallback creates the operator; Initialize keeps it and returns 0. */
-  Callback callback = {kCallbackTable, 0};
+  Callback callback;
+  memset(&callback, 0, sizeof(callback));
+  callback.table = kCallbackTable;
+  callback.lastSeen = CreateEventA(NULL, TRUE, FALSE, NULL);
   SetCallback(module, &callback);
   CHECK(CallInt(module, kInitialize) == 0);
 
@@ -112,6 +128,27 @@ int main(void) {
   CHECK(Start(module, 3) == 1);
   CallVoid(module, kStop);
   CHECK(callback.records == 0);
+
+  /* A check pass: fourteen records, read by their binary layout. This build has no item that
+   * can find a fault here, so every item is reported sound. */
+  CHECK(Start(module, 0) == 1);
+  CHECK(Start(module, 0) == 0); /* refused while the pass runs */
+  CHECK(WaitForSingleObject(callback.lastSeen, 60000) == WAIT_OBJECT_0);
+  /* No Stop here: a stop requested before the worker has left the pass adds a stop record. The
+   * final Release waits for the worker. */
+  Sleep(200);
+  CHECK(callback.records == 14);
+  static const int32_t kPercents[14] = {8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 98, 113};
+  for (int i = 0; i < 14 && i < callback.records; ++i) {
+    CHECK(callback.kind[i] == 0);
+    CHECK(callback.state[i] == (i % 2 == 0 ? 1 : 3));
+    CHECK(callback.itemId[i] == i / 2);
+    CHECK(callback.tally[i] == 0);
+    CHECK(callback.percent[i] == kPercents[i]);
+    CHECK(callback.pace[i] == 1);
+    CHECK(callback.last[i] == (i == 13));
+  }
+  CloseHandle(callback.lastSeen);
 
   /* Each identifier passed creates a new, independent module. */
   void* second = NULL;

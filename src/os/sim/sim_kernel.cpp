@@ -65,7 +65,15 @@ SimKernel::~SimKernel() {
 
 void SimKernel::WaitForAllThreads() {
   std::unique_lock<std::mutex> lock(mu_);
-  const bool ended = cv_.wait_for(lock, std::chrono::seconds(120), [this] { return liveThreads_ == 0; });
+  // Counts as a blocking wait, so a virtual clock moves on while the threads sleep.
+  const std::function<bool()> condition = [this] { return liveThreads_ == 0; };
+  auto waiter = waiters_.insert(waiters_.end(), &condition);
+  const bool registered = IsRegisteredThread();
+  if (registered) --active_;
+  AdvanceIfIdleLocked();
+  const bool ended = cv_.wait_for(lock, std::chrono::seconds(120), condition);
+  waiters_.erase(waiter);
+  if (registered) ++active_;
   if (!ended) {
     std::fprintf(stderr, "simulated machine: %d of its threads still run after 120 s\n", liveThreads_);
     std::abort();

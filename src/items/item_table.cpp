@@ -1,0 +1,104 @@
+#include "items/item_table.h"
+
+#include <atomic>
+#include <string>
+
+#include "items/net_fix_item_util.h"
+#include "os/machine.h"
+
+namespace QV {
+namespace {
+
+constexpr std::int32_t kSlotIds[kNetFixItemCount] = {0, 1, 2, 3, 4, 5, 6};
+
+std::atomic<testing::NetFixItemFactory> g_factory{nullptr};
+
+void ResetFactory() { g_factory.store(nullptr); }
+
+ItemSlot* FindSlot(ItemSlots& slots, std::int32_t id, int* index) {
+  for (int row = kNetFixItemCount - 1; row >= 0; --row) {
+    if (slots[row].id == id) {
+      *index = row;
+      return &slots[row];
+    }
+  }
+  return nullptr;
+}
+
+// The row's item, created on first need.
+INetFixItem* EnsureItem(ItemSlot& slot) {
+  if (!slot.item) slot.item = CreateNetFixItem(slot.id);
+  return slot.item.get();
+}
+
+}  // namespace
+
+void ResetSlots(ItemSlots& slots) {
+  for (int row = 0; row < kNetFixItemCount; ++row) {
+    slots[row].id = kSlotIds[row];
+    slots[row].item.reset();
+    slots[row].result = 0;
+  }
+}
+
+RefPtr<INetFixItem> CreateNetFixItem(std::int32_t id) {
+  if (static_cast<std::uint32_t>(id) >= static_cast<std::uint32_t>(kNetFixItemCount)) return {};
+  if (testing::NetFixItemFactory factory = g_factory.load()) return RefPtr<INetFixItem>::Adopt(factory(id));
+  // The item classes join this table as they are built; an id without a class yields no item,
+  // and the operator skips it.
+  return {};
+}
+
+void ReportStep(std::int32_t step, bool start, bool check) {
+  std::wstring text = L"第 " + std::to_wstring(step) + L" 步";
+  text += check ? L"检测" : L"修复";
+  text += L"：";
+  text += start ? L"开始" : L"结束";
+  text += L"\r\n";
+  QVNetFixItemUtil::MyOutput(text.c_str());
+}
+
+void CheckItem(ItemSlots& slots, std::int32_t id, std::uint32_t* fault) {
+  *fault = 0;
+  int row = 0;
+  ItemSlot* slot = FindSlot(slots, id, &row);
+  if (slot == nullptr) {
+    QVNetFixItemUtil::MyOutput(L"错误的检测类型\r\n");
+    return;
+  }
+  ReportStep(row, true, true);
+  if (INetFixItem* item = EnsureItem(*slot)) {
+    item->Check(fault);
+    slot->result = *fault;
+  }
+  ReportStep(row, false, true);
+}
+
+void RepairItem(ItemSlots& slots, std::int32_t id, std::uint32_t checkFault, std::uint32_t* result) {
+  *result = 0;
+  int row = 0;
+  ItemSlot* slot = FindSlot(slots, id, &row);
+  if (slot == nullptr) {
+    QVNetFixItemUtil::MyOutput(L"错误的修复类型\r\n");
+    return;
+  }
+  ReportStep(row, true, false);
+  INetFixItem* item = EnsureItem(*slot);
+  if (item == nullptr) {
+    ReportStep(row, false, false);
+    return;
+  }
+  for (const ItemSlot& other : slots) item->SetItemResult(other.id, other.result);
+  item->Repair(checkFault, result);
+  ReportStep(row, false, false);
+}
+
+namespace testing {
+
+void SetNetFixItemFactory(NetFixItemFactory factory) {
+  os::testing::RegisterStateReset(&ResetFactory);
+  g_factory.store(factory);
+}
+
+}  // namespace testing
+}  // namespace QV
