@@ -20,5 +20,10 @@ wine_prefix_init() {
 
 # One persistent wine server for a run, so each program start is cheap. Its output is detached
 # from ours, or whoever reads our output waits until the server ends.
-wine_server_start() { wineserver -p </dev/null >/dev/null 2>&1 || true; }
+# Wine's service processes start with the first program of a server; start them here, detached,
+# rather than under a test whose output they would keep open.
+wine_server_start() {
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
 wine_server_stop() { wineserver -k </dev/null >/dev/null 2>&1 || true; }

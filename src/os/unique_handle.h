@@ -60,3 +60,17 @@ struct KernelHandleTraits {
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 
 }  // namespace os
+
+namespace os {
+
+// WinHTTP handles, closed with WinHttpCloseHandle.
+struct WebHandleTraits {
+  using Value = WebHandle;
+  static Value None() { return nullptr; }
+  static bool IsNone(Value value) { return value == nullptr; }
+  static void Close(Value value) { CurrentMachine().web().CloseHandle(value); }
+};
+
+using UniqueWebHandle = UniqueHandle<WebHandleTraits>;
+
+}  // namespace os
