@@ -1,5 +1,6 @@
 #include "items/check_win_http.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,24 @@ TEST(CheckWinHttpTest, UnreachableHostFailsWithoutHeaderQuery) {
   machine->sim_web().SetAllHostsAnswer({SimWeb::HostAnswer::kRefuses, 0});
   EXPECT_FALSE(QVCheckWinHttp::IsWinHttpConnectOk());
   EXPECT_EQ(Texts{L"QVCheckWinHttp::IsWinHttpConnectOk()"}, DetailMessages(log));
+}
+
+}  // namespace
+}  // namespace QV
+
+namespace QV {
+namespace {
+
+// The private network of the end-to-end runs maps these names to its loopback web server.
+TEST(CheckWinHttpTest, ProbeHostsFileListsThePortalsInOrder) {
+  std::ifstream file(LINKMEND_SOURCE_DIR "/data/probe-hosts.txt");
+  ASSERT_TRUE(file.good());
+  std::vector<std::string> names;
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line[0] != '#') names.push_back(line);
+  }
+  ASSERT_EQ(static_cast<std::size_t>(kProbeHostCount), names.size());
+  for (int i = 0; i < kProbeHostCount; ++i) EXPECT_EQ(std::wstring(names[i].begin(), names[i].end()), kProbeHosts[i]);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "linkmend/linkmend_data.h"
 
-#include "module/destroy.h"
+#include "support/destroy.h"
 
 namespace QV {
 

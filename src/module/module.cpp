@@ -3,7 +3,7 @@
 #include <new>
 
 #include "items/net_fix_item_util.h"
-#include "module/destroy.h"
+#include "support/destroy.h"
 
 namespace QV {
 

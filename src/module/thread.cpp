@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "module/destroy.h"
+#include "support/destroy.h"
 #include "support/sync_guards.h"
 
 namespace QV {
