@@ -12,6 +12,7 @@
 #include "os/files.h"
 #include "os/text.h"
 #include "os/system.h"
+#include "os/version.h"
 #include "os/sync.h"
 
 namespace os {
@@ -30,6 +31,7 @@ class Machine {
   virtual Files& files() = 0;
   virtual Text& text() = 0;
   virtual System& system() = 0;
+  virtual Version& version() = 0;
 };
 
 // The process's machine: the native backend on Windows, a default simulated machine elsewhere,

@@ -15,6 +15,7 @@
 #include "os/sim/sim_files.h"
 #include "os/sim/sim_text.h"
 #include "os/sim/sim_system.h"
+#include "os/sim/sim_version.h"
 
 namespace os {
 namespace sim {
@@ -35,6 +36,7 @@ class SimMachine final : public Machine {
   Files& files() override { return files_; }
   Text& text() override { return text_; }
   System& system() override { return system_; }
+  Version& version() override { return version_; }
 
   SimKernel& kernel() { return kernel_; }
   SimRegistry& sim_registry() { return registry_; }
@@ -46,6 +48,7 @@ class SimMachine final : public Machine {
   SimFiles& sim_files() { return files_; }
   SimText& sim_text() { return text_; }
   SimSystem& sim_system() { return system_; }
+  SimVersion& sim_version() { return version_; }
 
  private:
   SimKernel kernel_;
@@ -58,6 +61,7 @@ class SimMachine final : public Machine {
   SimFiles files_;
   SimText text_;
   SimSystem system_;
+  SimVersion version_;
 };
 
 // Installs a fresh simulated machine as the current one for the guard's lifetime, counts the

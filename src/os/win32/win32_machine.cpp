@@ -10,6 +10,7 @@
 #include "os/win32/win32_files.h"
 #include "os/win32/win32_text.h"
 #include "os/win32/win32_system.h"
+#include "os/win32/win32_version.h"
 #include "os/win32/win32_sync.h"
 
 namespace os {
@@ -29,6 +30,7 @@ class Win32Machine final : public Machine {
   Files& files() override { return files_; }
   Text& text() override { return text_; }
   System& system() override { return system_; }
+  Version& version() override { return version_; }
 
  private:
   Win32Sync sync_;
@@ -42,6 +44,7 @@ class Win32Machine final : public Machine {
   Win32Files files_;
   Win32Text text_;
   Win32System system_;
+  Win32Version version_;
 };
 
 }  // namespace
