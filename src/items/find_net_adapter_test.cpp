@@ -231,6 +231,20 @@ TEST(FindNetAdapterTest, CopiesTheSelectedEntry) {
   EXPECT_EQ(21u, record.IfIndex);
 }
 
+TEST(FindNetAdapterTest, TextsAreConvertedFromTheAnsiCodePage) {
+  ScopedMachineForTesting machine;
+  machine->sim_text().SetAnsiCodePage(936);
+  machine->sim_registry().AddKey(os::HkeyLocalMachine(), testing::kNetClassKeyPath);
+  machine->sim_network().AddAdapter(
+      MakeAdapter(8, os::kMibIfTypeEthernet, "{GB-8}", "\xD6\xD0\xCE\xC4\xCD\xF8\xBF\xA8"));  // 中文网卡
+  machine->sim_network().SetBestInterface(8);
+  NetAdapterRecord record;
+  std::uint32_t faultWord = 0;
+  ASSERT_TRUE(QVNetFixItemUtil::FindNetAdapter(&record, &faultWord));
+  EXPECT_EQ(L"{GB-8}", record.AdapterName);
+  EXPECT_EQ(L"中文网卡", record.Description);
+}
+
 TEST(FindNetAdapterTest, ZeroAddressAndMissingGatewayAsInetAddrGivesThem) {
   ScopedMachineForTesting machine;
   os::AdapterInfo adapter = MakeAdapter(5, os::kIfTypeIeee80211, "{W-5}", "Wireless", "0.0.0.0");

@@ -152,7 +152,9 @@ TEST(ReRegisterIEComponentsTest, ComponentsFollowTheWindowsAndBrowserVersions) {
     EXPECT_EQ(c.expected, LaunchedArguments(machine.machine())) << c.name;
     for (const auto& launch : machine->sim_shell().launches()) EXPECT_EQ(kRegsvr32, launch.file) << c.name;
     const bool skipped64 = c.reportedMajor == 6 && c.reportedMinor == 2 && c.kernel32Major == 6 && c.is64;
-    if (skipped64) EXPECT_EQ(Texts{L"Win8 x64不注册内核\r\n"}, log.messages()) << c.name;
+    if (skipped64) {
+      EXPECT_EQ(Texts{L"Win8 x64不注册内核\r\n"}, log.messages()) << c.name;
+    }
   }
 }
 
