@@ -23,7 +23,8 @@ constexpr std::uint32_t kNotFoundIndex = 0;
 
 // Four adapters: a physical Ethernet card (11), a physical wireless card (12), a virtual
 // Ethernet adapter (13) and a dial-up entry that counts as physical by its description (14).
-const os::AdapterInfo kWired = MakeAdapter(11, os::kMibIfTypeEthernet, "{AAAA-11}", "Intel(R) Ethernet", "192.168.1.11");
+const os::AdapterInfo kWired =
+    MakeAdapter(11, os::kMibIfTypeEthernet, "{AAAA-11}", "Intel(R) Ethernet", "192.168.1.11");
 const os::AdapterInfo kWireless = MakeAdapter(12, os::kIfTypeIeee80211, "{BBBB-12}", "Intel Wireless", "10.0.0.12");
 const os::AdapterInfo kVirtual = MakeAdapter(13, os::kMibIfTypeEthernet, "{CCCC-13}", "TAP-Win32 Adapter", "10.8.0.13");
 const os::AdapterInfo kDialUp = MakeAdapter(14, os::kMibIfTypePpp, "{DDDD-14}", "WAN Miniport", "10.9.0.14");

@@ -59,22 +59,22 @@ TEST_F(ResetNetStackTest, WithAnAdapterResetsAndSwitchesItToAutomaticAddressing)
   machine_->sim_registry().PutDword(os::HkeyLocalMachine(), kInterfaceKey, L"EnableDHCP", 0);
   const std::uint32_t start = machine_->clock().GetTickCount();
   EXPECT_TRUE(QVNetFixItemUtil::ResetNetStack());
-  EXPECT_EQ((Texts{std::wstring(kNetsh) + L" interface ip reset > ipset.log", std::wstring(kNetsh) + L" winsock reset"}),
-            CommandLines());
+  const std::wstring netsh = kNetsh;
+  EXPECT_EQ((Texts{netsh + L" interface ip reset > ipset.log", netsh + L" winsock reset"}), CommandLines());
   for (const auto& launch : machine_->sim_shell().launches()) {
     EXPECT_EQ(L"open", launch.verb);
     EXPECT_EQ(std::nullopt, launch.directory);
     EXPECT_EQ(os::kSwHide, launch.showCommand);
   }
   EXPECT_GE(machine_->clock().GetTickCount() - start, 2500u);
-  EXPECT_EQ((Texts{L"HKLM\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{E1E1-0042}\\EnableDHCP",
-                   L"HKLM\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{E1E1-0042}\\NameServer"}),
-            machine_->sim_registry().writes());
-  const std::optional<os::RegValue> dhcp = machine_->sim_registry().Get(os::HkeyLocalMachine(), kInterfaceKey, L"EnableDHCP");
+  const std::wstring written = L"HKLM\\" + std::wstring(kInterfaceKey) + L"\\";
+  EXPECT_EQ((Texts{written + L"EnableDHCP", written + L"NameServer"}), machine_->sim_registry().writes());
+  os::sim::SimRegistry& registry = machine_->sim_registry();
+  const std::optional<os::RegValue> dhcp = registry.Get(os::HkeyLocalMachine(), kInterfaceKey, L"EnableDHCP");
   ASSERT_TRUE(dhcp);
   EXPECT_EQ(os::kRegDword, dhcp->type);
   EXPECT_EQ(os::RegDwordData(1), dhcp->data);
-  const std::optional<os::RegValue> dns = machine_->sim_registry().Get(os::HkeyLocalMachine(), kInterfaceKey, L"NameServer");
+  const std::optional<os::RegValue> dns = registry.Get(os::HkeyLocalMachine(), kInterfaceKey, L"NameServer");
   ASSERT_TRUE(dns);
   EXPECT_EQ(os::kRegSz, dns->type);
   EXPECT_TRUE(dns->data.empty());
@@ -85,8 +85,8 @@ TEST_F(ResetNetStackTest, OnXpTheFirstCommandHasNoRedirection) {
   machine_->sim_version().SetVersionEx(5, 1, 2600);
   machine_->sim_shell().AddFile(kNetsh);
   EXPECT_TRUE(QVNetFixItemUtil::ResetNetStack());
-  EXPECT_EQ((Texts{std::wstring(kNetsh) + L" interface ip reset ipset.log", std::wstring(kNetsh) + L" winsock reset"}),
-            CommandLines());
+  const std::wstring netsh = kNetsh;
+  EXPECT_EQ((Texts{netsh + L" interface ip reset ipset.log", netsh + L" winsock reset"}), CommandLines());
 }
 
 TEST_F(ResetNetStackTest, WithoutAnAdapterTheCommandsStillRunAndNothingIsWritten) {

@@ -35,7 +35,9 @@ inline void AddClassEntry(os::sim::SimMachine& machine, const std::wstring& subk
                           std::optional<std::uint32_t> characteristics) {
   const std::wstring path = std::wstring(kNetClassKeyPath) + L"\\" + subkey;
   machine.sim_registry().PutString(os::HkeyLocalMachine(), path, L"NetCfgInstanceId", instanceId);
-  if (characteristics) machine.sim_registry().PutDword(os::HkeyLocalMachine(), path, L"Characteristics", *characteristics);
+  if (characteristics) {
+    machine.sim_registry().PutDword(os::HkeyLocalMachine(), path, L"Characteristics", *characteristics);
+  }
 }
 
 inline void AddNetworkCard(os::sim::SimMachine& machine, const std::wstring& number, const std::wstring& service) {

@@ -37,7 +37,8 @@ TEST_F(RegistryContractTest, TypedValuesRoundTripWithCaseInsensitiveNames) {
   os::UniqueRegKey key = Create(L"");
   ASSERT_TRUE(key);
   EXPECT_EQ(os::kErrorSuccess, registry().SetValue(key.get(), L"ServiceName", os::kRegSz, os::RegStringData(L"e1000")));
-  EXPECT_EQ(os::kErrorSuccess, registry().SetValue(key.get(), L"Characteristics", os::kRegDword, os::RegDwordData(0x84)));
+  EXPECT_EQ(os::kErrorSuccess,
+            registry().SetValue(key.get(), L"Characteristics", os::kRegDword, os::RegDwordData(0x84)));
   os::RegValue value;
   EXPECT_EQ(os::kErrorSuccess, registry().QueryValue(key.get(), L"SERVICENAME", 260, &value));
   EXPECT_EQ(os::kRegSz, value.type);

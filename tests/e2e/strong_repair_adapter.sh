@@ -17,7 +17,8 @@ ip addr add 10.77.0.2/24 dev eth9
 ip route add default via 10.77.0.1 dev eth9
 
 # Values left by an earlier run would hide a missing write.
-for key in $("$scripts/wine-run.sh" reg query "$interfaces" 2>/dev/null | tr -d '\r' | grep -i '^HKEY_LOCAL_MACHINE.*\\{'); do
+keys=$("$scripts/wine-run.sh" reg query "$interfaces" 2>/dev/null | tr -d '\r' | grep -i '^HKEY_LOCAL_MACHINE.*\\{')
+for key in $keys; do
   "$scripts/wine-run.sh" reg delete "$key" /v EnableDHCP /f >/dev/null 2>&1
   "$scripts/wine-run.sh" reg delete "$key" /v NameServer /f >/dev/null 2>&1
 done
@@ -38,5 +39,6 @@ printf '%s\n' "$values"
 grep -qE '^\s+EnableDHCP\s+REG_DWORD\s+0x1$' <<<"$values" || { echo "strong_repair_adapter: EnableDHCP not 1"; exit 1; }
 # Wine's reg prints a stray byte after a string value of no bytes (the registry contract test
 # reads it back empty).
-grep -qE '^\s+NameServer\s+REG_SZ\s*[[:cntrl:]]?$' <<<"$values" || { echo "strong_repair_adapter: NameServer not empty"; exit 1; }
+grep -qE '^\s+NameServer\s+REG_SZ\s*[[:cntrl:]]?$' <<<"$values" ||
+  { echo "strong_repair_adapter: NameServer not empty"; exit 1; }
 echo "strong_repair_adapter: ok"
