@@ -151,13 +151,40 @@ std::uint32_t SimRegistry::WriteLocked(const Path& path, const std::wstring& nam
   return kErrorSuccess;
 }
 
+std::uint32_t SimRegistry::ResolveLocked(RegKey parent, const std::wstring& subKey, Path* path) {
+  std::uint32_t access = 0;
+  const std::uint32_t result = BaseLocked(parent, path, &access);
+  if (result != kErrorSuccess) return result;
+  for (const std::wstring& segment : Split(subKey)) path->second.push_back(FoldName(segment));
+  return kErrorSuccess;
+}
+
+std::uint32_t SimRegistry::CreatePathLocked(RegKey parent, const std::wstring& subKey, std::uint32_t access,
+                                            Path* path) {
+  Path base;
+  std::uint32_t parentAccess = 0;
+  std::uint32_t result = BaseLocked(parent, &base, &parentAccess);
+  if (result != kErrorSuccess) return result;
+  const std::vector<std::wstring> segments = Split(subKey);
+  *path = base;
+  for (const std::wstring& segment : segments) path->second.push_back(FoldName(segment));
+  result = DeniedLocked(*path, access);
+  if (result != kErrorSuccess) return result;
+  return CreateLocked(base, segments) == nullptr ? kErrorKeyDeleted : kErrorSuccess;
+}
+
+std::uint32_t SimRegistry::HandleLocked(RegKey key, std::uint32_t needed, Path* path) {
+  std::uint32_t access = 0;
+  const std::uint32_t result = BaseLocked(key, path, &access);
+  if (result != kErrorSuccess) return result;
+  return (access & needed) == needed ? kErrorSuccess : kErrorAccessDenied;
+}
+
 std::uint32_t SimRegistry::OpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey* key) {
   std::lock_guard<std::mutex> hold(lock_);
   Path path;
-  std::uint32_t parentAccess = 0;
-  std::uint32_t result = BaseLocked(parent, &path, &parentAccess);
+  std::uint32_t result = ResolveLocked(parent, subKey, &path);
   if (result != kErrorSuccess) return result;
-  for (const std::wstring& segment : Split(subKey)) path.second.push_back(FoldName(segment));
   if (FindLocked(path) == nullptr) return kErrorFileNotFound;
   result = DeniedLocked(path, access);
   if (result != kErrorSuccess) return result;
@@ -167,16 +194,9 @@ std::uint32_t SimRegistry::OpenKey(RegKey parent, const std::wstring& subKey, st
 
 std::uint32_t SimRegistry::CreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey* key) {
   std::lock_guard<std::mutex> hold(lock_);
-  Path base;
-  std::uint32_t parentAccess = 0;
-  std::uint32_t result = BaseLocked(parent, &base, &parentAccess);
+  Path path;
+  const std::uint32_t result = CreatePathLocked(parent, subKey, access, &path);
   if (result != kErrorSuccess) return result;
-  Path path = base;
-  const std::vector<std::wstring> segments = Split(subKey);
-  for (const std::wstring& segment : segments) path.second.push_back(FoldName(segment));
-  result = DeniedLocked(path, access);
-  if (result != kErrorSuccess) return result;
-  if (CreateLocked(base, segments) == nullptr) return kErrorKeyDeleted;
   *key = AddHandleLocked(path, access);
   return kErrorSuccess;
 }
@@ -189,10 +209,8 @@ std::uint32_t SimRegistry::CloseKey(RegKey key) {
 std::uint32_t SimRegistry::EnumKey(RegKey key, std::uint32_t index, std::uint32_t nameChars, std::wstring* name) {
   std::lock_guard<std::mutex> hold(lock_);
   Path path;
-  std::uint32_t access = 0;
-  std::uint32_t result = BaseLocked(key, &path, &access);
+  const std::uint32_t result = HandleLocked(key, kKeyEnumerateSubKeys, &path);
   if (result != kErrorSuccess) return result;
-  if ((access & kKeyEnumerateSubKeys) == 0) return kErrorAccessDenied;
   Node* node = FindLocked(path);
   if (node == nullptr) return kErrorKeyDeleted;
   if (index >= node->children.size()) return kErrorNoMoreItems;
@@ -208,10 +226,8 @@ std::uint32_t SimRegistry::QueryValue(RegKey key, const std::wstring& name, std:
                                       RegValue* value) {
   std::lock_guard<std::mutex> hold(lock_);
   Path path;
-  std::uint32_t access = 0;
-  std::uint32_t result = BaseLocked(key, &path, &access);
+  const std::uint32_t result = HandleLocked(key, kKeyQueryValue, &path);
   if (result != kErrorSuccess) return result;
-  if ((access & kKeyQueryValue) == 0) return kErrorAccessDenied;
   return ReadLocked(path, name, maxBytes, value);
 }
 
@@ -219,20 +235,16 @@ std::uint32_t SimRegistry::SetValue(RegKey key, const std::wstring& name, std::u
                                     const std::vector<std::uint8_t>& data) {
   std::lock_guard<std::mutex> hold(lock_);
   Path path;
-  std::uint32_t access = 0;
-  std::uint32_t result = BaseLocked(key, &path, &access);
+  const std::uint32_t result = HandleLocked(key, kKeySetValue, &path);
   if (result != kErrorSuccess) return result;
-  if ((access & kKeySetValue) == 0) return kErrorAccessDenied;
   return WriteLocked(path, name, type, data);
 }
 
 std::uint32_t SimRegistry::DeleteValue(RegKey key, const std::wstring& name) {
   std::lock_guard<std::mutex> hold(lock_);
   Path path;
-  std::uint32_t access = 0;
-  std::uint32_t result = BaseLocked(key, &path, &access);
+  const std::uint32_t result = HandleLocked(key, kKeySetValue, &path);
   if (result != kErrorSuccess) return result;
-  if ((access & kKeySetValue) == 0) return kErrorAccessDenied;
   auto failure = failedWrites_.find(path);
   if (failure != failedWrites_.end()) return failure->second;
   Node* node = FindLocked(path);
@@ -251,10 +263,8 @@ std::uint32_t SimRegistry::DeleteValue(RegKey key, const std::wstring& name) {
 std::uint32_t SimRegistry::DeleteTree(RegKey parent, const std::wstring& subKey) {
   std::lock_guard<std::mutex> hold(lock_);
   Path path;
-  std::uint32_t access = 0;
-  std::uint32_t result = BaseLocked(parent, &path, &access);
+  const std::uint32_t result = ResolveLocked(parent, subKey, &path);
   if (result != kErrorSuccess) return result;
-  for (const std::wstring& segment : Split(subKey)) path.second.push_back(FoldName(segment));
   if (path.second.empty()) return kErrorAccessDenied;
   Path parentPath = path;
   parentPath.second.pop_back();
@@ -266,16 +276,9 @@ std::uint32_t SimRegistry::DeleteTree(RegKey parent, const std::wstring& subKey)
 std::uint32_t SimRegistry::SHSetValue(RegKey parent, const std::wstring& subKey, const std::wstring& name,
                                       std::uint32_t type, const std::vector<std::uint8_t>& data) {
   std::lock_guard<std::mutex> hold(lock_);
-  Path base;
-  std::uint32_t access = 0;
-  std::uint32_t result = BaseLocked(parent, &base, &access);
+  Path path;
+  const std::uint32_t result = CreatePathLocked(parent, subKey, kKeySetValue, &path);
   if (result != kErrorSuccess) return result;
-  Path path = base;
-  const std::vector<std::wstring> segments = Split(subKey);
-  for (const std::wstring& segment : segments) path.second.push_back(FoldName(segment));
-  result = DeniedLocked(path, kKeySetValue);
-  if (result != kErrorSuccess) return result;
-  if (CreateLocked(base, segments) == nullptr) return kErrorKeyDeleted;
   return WriteLocked(path, name, type, data);
 }
 

@@ -66,6 +66,12 @@ class SimRegistry final : public Registry {
   // The path of parent (a root or an open handle) and the access it was opened with.
   std::uint32_t BaseLocked(RegKey parent, Path* base, std::uint32_t* access);
   std::uint32_t DeniedLocked(const Path& path, std::uint32_t access);
+  // parent's path with subKey's segments.
+  std::uint32_t ResolveLocked(RegKey parent, const std::wstring& subKey, Path* path);
+  // Creates the missing keys of subKey below parent, unless access to it is denied.
+  std::uint32_t CreatePathLocked(RegKey parent, const std::wstring& subKey, std::uint32_t access, Path* path);
+  // The path of an open key whose access includes needed.
+  std::uint32_t HandleLocked(RegKey key, std::uint32_t needed, Path* path);
   Node* FindLocked(const Path& path);
   Node* CreateLocked(const Path& base, const std::vector<std::wstring>& segments);
   RegKey AddHandleLocked(const Path& path, std::uint32_t access);
