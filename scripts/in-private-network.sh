@@ -2,7 +2,8 @@
 # Runs a command inside a private network and mount namespace, so nothing it sends leaves this
 # machine: only loopback is up, /etc/hosts maps the web portals the module probes to 127.0.0.1,
 # /etc/resolv.conf names no reachable server, and a loopback HTTP server answers on port 80
-# (LINKMEND_NO_WEB=1 leaves it out). Windows programs run with their own copy of the Wine prefix
+# (LINKMEND_NO_WEB=1 leaves it out). LINKMEND_NET_ADAPTER=1 adds a wired adapter with an address
+# and a default route (a veth pair, eth9 and its peer). Windows programs run with their own copy of the Wine prefix
 # and their own wine server, started inside the namespace, so Wine sees the namespace's network.
 # Needs root (unshare). Usage: scripts/in-private-network.sh COMMAND [ARG...]
 set -euo pipefail
@@ -13,6 +14,13 @@ if [ "${LINKMEND_IN_PRIVATE_NETWORK:-}" != 1 ]; then
 fi
 
 ip link set lo up
+if [ "${LINKMEND_NET_ADAPTER:-}" = 1 ]; then
+  ip link add eth9 type veth peer name eth9p
+  ip link set eth9 up
+  ip link set eth9p up
+  ip addr add 10.99.0.2/24 dev eth9
+  ip route add default via 10.99.0.1 dev eth9
+fi
 wine_dir="$root/build/win32/wine"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/linkmend-net.XXXXXX")
 
