@@ -3,7 +3,13 @@
 namespace os {
 namespace sim {
 
-SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick) : kernel_(mode, startTick), web_(kernel_) {}
+SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick)
+    : kernel_(mode, startTick),
+      network_(kernel_),
+      web_(kernel_),
+      shell_(kernel_),
+      text_(kernel_),
+      version_(kernel_) {}
 
 SimMachine::~SimMachine() = default;
 

@@ -1,13 +1,122 @@
-// The simulated machine's iP Helper, Winsock names, NDIS queries through the adapter's device.
+// The simulated machine's IP Helper (adapters, routes, interface rows, interface table), Winsock
+// names with inet_addr's exact rules, router-configuration friendly names and the adapters'
+// devices with their NDIS answers.
 #pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "os/network.h"
 
 namespace os {
 namespace sim {
 
+class SimKernel;
+
 class SimNetwork final : public Network {
  public:
+  // An adapter's device: whether it opens, and what each OID answers (nullopt: the query fails).
+  struct Device {
+    std::uint32_t openError = 0;  // non-zero: CreateFileW fails with it
+    std::map<std::uint32_t, std::optional<std::uint32_t>> oids;
+  };
+
+  // One CreateFileW call.
+  struct DeviceOpen {
+    std::wstring path;
+    std::uint32_t access;
+    std::uint32_t shareMode;
+  };
+
+  explicit SimNetwork(SimKernel& kernel) : kernel_(kernel) {}
+
+  std::uint32_t GetAdaptersInfo(std::uint32_t bufferSize, std::vector<AdapterInfo>* adapters,
+                                std::uint32_t* neededSize) override;
+  std::uint32_t GetBestInterface(std::uint32_t destination, std::uint32_t* index) override;
+  std::uint32_t GetIfEntry(IfRow* row) override;
+  std::uint32_t GetInterfaceInfo(std::uint32_t bufferSize, std::vector<InterfaceEntry>* entries,
+                                 std::uint32_t* neededSize) override;
+  int GetHostName(std::uint32_t bufferSize, std::string* name) override;
+  bool GetHostByName(const std::string& name, std::vector<std::uint32_t>* addresses) override;
+  std::uint32_t InetAddr(const std::string& text) override;
+  std::uint32_t MprConfigServerConnect(Handle* server) override;
+  std::uint32_t MprConfigGetFriendlyName(Handle server, const std::wstring& guidName, std::uint32_t bufferBytes,
+                                         std::wstring* friendlyName) override;
+  void MprConfigServerDisconnect(Handle server) override;
+  Handle OpenDevice(const std::wstring& path, std::uint32_t access, std::uint32_t shareMode) override;
+  bool DeviceIoControl(Handle device, std::uint32_t code, std::uint32_t input, std::uint32_t* output,
+                       std::uint32_t* bytesReturned) override;
+  bool CloseDevice(Handle device) override;
+
+  // Set-up.
+  void AddAdapter(const AdapterInfo& adapter);
+  // The next GetAdaptersInfo calls answer these results in turn (ERROR_BUFFER_OVERFLOW also
+  // reports the size the real list needs); after them the list answers for itself.
+  void QueueAdaptersInfoResults(const std::vector<std::uint32_t>& results);
+  // GetBestInterface's answer for every destination.
+  void SetBestInterface(std::uint32_t index);
+  void FailBestInterface(std::uint32_t error);
+  void AddIfRow(const IfRow& row);
+  void FailIfEntry(std::uint32_t index, std::uint32_t error);
+  void AddInterface(const InterfaceEntry& entry);
+  void FailInterfaceInfo(std::uint32_t error);
+  void SetHostName(const std::string& name);
+  void FailHostName();
+  // gethostbyname's answer for a name (case-insensitive); unknown names fail.
+  void SetHostAddresses(const std::string& name, const std::vector<std::uint32_t>& addresses);
+  void FailRouterConfigConnect(std::uint32_t error);
+  // MprConfigGetFriendlyName's answer for an interface name (case-insensitive).
+  void SetFriendlyName(const std::wstring& guidName, const std::wstring& friendlyName);
+  // A device path (case-insensitive); paths without one fail to open with ERROR_FILE_NOT_FOUND.
+  void SetDevice(const std::wstring& path, const Device& device);
+
+  // What happened.
+  std::vector<std::uint32_t> bestInterfaceQueries();  // destinations, network byte order
+  std::vector<std::uint32_t> adaptersInfoBufferSizes();
+  std::vector<std::uint32_t> ifEntryQueries();
+  std::vector<std::uint32_t> interfaceInfoBufferSizes();
+  std::vector<std::wstring> friendlyNameQueries();
+  std::size_t friendlyNameCallsWithoutServer();
+  std::size_t OpenRouterConfigCount();
+  std::vector<DeviceOpen> deviceOpens();
+  std::vector<std::uint32_t> deviceQueries();  // OIDs in order
+  std::size_t OpenDeviceCount();
+
+ private:
+  std::uint32_t NeededAdaptersSizeLocked() const;
+
+  SimKernel& kernel_;
+  std::mutex lock_;
+  std::vector<AdapterInfo> adapters_;
+  std::deque<std::uint32_t> adaptersResults_;
+  std::uint32_t bestInterface_ = 0;
+  std::uint32_t bestInterfaceError_ = kErrorNetworkUnreachable;  // no route until set
+  std::map<std::uint32_t, IfRow> ifRows_;
+  std::map<std::uint32_t, std::uint32_t> ifRowErrors_;
+  std::vector<InterfaceEntry> interfaces_;
+  std::uint32_t interfaceInfoError_ = 0;
+  std::string hostName_ = "simhost";
+  bool hostNameFails_ = false;
+  std::map<std::string, std::vector<std::uint32_t>> hosts_;
+  std::uint32_t routerConnectError_ = 0;
+  std::map<std::wstring, std::wstring> friendlyNames_;
+  std::map<std::uintptr_t, int> routerHandles_;
+  std::map<std::wstring, Device> devices_;
+  std::map<std::uintptr_t, std::wstring> deviceHandles_;
+  std::uintptr_t next_ = 0x9000;
+  std::vector<std::uint32_t> bestInterfaceQueries_;
+  std::vector<std::uint32_t> adaptersInfoBufferSizes_;
+  std::vector<std::uint32_t> ifEntryQueries_;
+  std::vector<std::uint32_t> interfaceInfoBufferSizes_;
+  std::vector<std::wstring> friendlyNameQueries_;
+  std::size_t friendlyNameWithoutServer_ = 0;
+  std::vector<DeviceOpen> deviceOpens_;
+  std::vector<std::uint32_t> deviceQueries_;
 };
 
 }  // namespace sim

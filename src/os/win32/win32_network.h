@@ -7,6 +7,23 @@ namespace win32 {
 
 class Win32Network final : public Network {
  public:
+  std::uint32_t GetAdaptersInfo(std::uint32_t bufferSize, std::vector<AdapterInfo>* adapters,
+                                std::uint32_t* neededSize) override;
+  std::uint32_t GetBestInterface(std::uint32_t destination, std::uint32_t* index) override;
+  std::uint32_t GetIfEntry(IfRow* row) override;
+  std::uint32_t GetInterfaceInfo(std::uint32_t bufferSize, std::vector<InterfaceEntry>* entries,
+                                 std::uint32_t* neededSize) override;
+  int GetHostName(std::uint32_t bufferSize, std::string* name) override;
+  bool GetHostByName(const std::string& name, std::vector<std::uint32_t>* addresses) override;
+  std::uint32_t InetAddr(const std::string& text) override;
+  std::uint32_t MprConfigServerConnect(Handle* server) override;
+  std::uint32_t MprConfigGetFriendlyName(Handle server, const std::wstring& guidName, std::uint32_t bufferBytes,
+                                         std::wstring* friendlyName) override;
+  void MprConfigServerDisconnect(Handle server) override;
+  Handle OpenDevice(const std::wstring& path, std::uint32_t access, std::uint32_t shareMode) override;
+  bool DeviceIoControl(Handle device, std::uint32_t code, std::uint32_t input, std::uint32_t* output,
+                       std::uint32_t* bytesReturned) override;
+  bool CloseDevice(Handle device) override;
 };
 
 }  // namespace win32

@@ -7,6 +7,10 @@ namespace win32 {
 
 class Win32Shell final : public Shell {
  public:
+  std::uintptr_t ShellExecute(const std::wstring& verb, const std::wstring& file,
+                              const std::optional<std::wstring>& parameters,
+                              const std::optional<std::wstring>& directory, int showCommand) override;
+  bool PathFileExists(const std::wstring& path) override;
 };
 
 }  // namespace win32

@@ -1,0 +1,47 @@
+#include "os/sim/sim_shell.h"
+
+#include "os/sim/sim_fold.h"
+#include "os/sim/sim_kernel.h"
+#include "os/types.h"
+
+namespace os {
+namespace sim {
+
+std::uintptr_t SimShell::ShellExecute(const std::wstring& verb, const std::wstring& file,
+                                      const std::optional<std::wstring>& parameters,
+                                      const std::optional<std::wstring>& directory, int showCommand) {
+  std::lock_guard<std::mutex> hold(lock_);
+  launches_.push_back({verb, file, parameters, directory, showCommand});
+  if (files_.count(FoldName(file)) == 0) {
+    kernel_.SetLastError(kErrorFileNotFound);
+    return 2;  // SE_ERR_FNF
+  }
+  return 42;
+}
+
+bool SimShell::PathFileExists(const std::wstring& path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (files_.count(FoldName(path)) != 0) return true;
+  kernel_.SetLastError(kErrorFileNotFound);
+  return false;
+}
+
+void SimShell::AddFile(const std::wstring& path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  files_.insert(FoldName(path));
+}
+
+std::vector<SimShell::Launch> SimShell::launches() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return launches_;
+}
+
+std::vector<std::wstring> SimShell::commandLines() {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<std::wstring> lines;
+  for (const Launch& launch : launches_) lines.push_back(launch.file + L" " + launch.parameters.value_or(L""));
+  return lines;
+}
+
+}  // namespace sim
+}  // namespace os
