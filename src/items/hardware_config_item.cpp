@@ -5,7 +5,7 @@
 #include "items/check_win_http.h"
 #include "items/net_fix_item_util.h"
 #include "items/network_reachable.h"
-#include "os/unique_handle.h"
+#include "os/owned_handles.h"
 #include "support/destroy.h"
 #include "support/text_util.h"
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "items/check_win_http.h"
+#include "items/item_table.h"
 #include "items/network_reachable.h"
 #include "os/sim/sim_machine.h"
 #include "support/log.h"
@@ -152,8 +153,9 @@ TEST(HardwareConfigTest, DriverAnswersTellTheLinkFailure) {
     ASSERT_GE(log.size(), c.log.size());
     EXPECT_EQ(c.log, Texts(log.end() - c.log.size(), log.end()));
     EXPECT_EQ(c.queries, machine->sim_network().deviceQueries());
-    ASSERT_EQ(1u, machine->sim_network().deviceOpens().size());
-    const auto& open = machine->sim_network().deviceOpens()[0];
+    const auto opens = machine->sim_network().deviceOpens();
+    ASSERT_EQ(1u, opens.size());
+    const auto& open = opens[0];
     EXPECT_EQ(kDevice, open.path);
     EXPECT_EQ(os::kGenericRead, open.access);
     EXPECT_EQ(3u, open.shareMode);

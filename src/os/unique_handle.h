@@ -74,17 +74,3 @@ struct WebHandleTraits {
 using UniqueWebHandle = UniqueHandle<WebHandleTraits>;
 
 }  // namespace os
-
-namespace os {
-
-// An adapter's device opened for NDIS queries, closed with CloseHandle through the network part.
-struct DeviceHandleTraits {
-  using Value = Handle;
-  static Value None() { return nullptr; }
-  static bool IsNone(Value value) { return value == nullptr || value == InvalidHandle(); }
-  static void Close(Value value) { CurrentMachine().network().CloseDevice(value); }
-};
-
-using UniqueDeviceHandle = UniqueHandle<DeviceHandleTraits>;
-
-}  // namespace os
