@@ -54,6 +54,20 @@ export LINKMEND_WINEPREFIX="$wine_dir/netns-prefix"
 export LINKMEND_WINE_TMPDIR="$scratch/wine-tmp"
 mkdir -p "$LINKMEND_WINE_TMPDIR"
 
+# Windows lists a network card under the network class key; a fresh Wine prefix has no such key.
+# Describe the added adapter there as a physical card (Wine names an interface's adapter by a
+# GUID made from its index), so the module sees it as Windows would.
+if [ "${LINKMEND_NET_ADAPTER:-}" = 1 ] && [ -f "$LINKMEND_WINEPREFIX/system.reg" ]; then
+  (
+    . "$root/scripts/wine-env.sh"
+    guid=$(printf '{%08X-0000-0000-0000-4E6574446576}' "$(cat /sys/class/net/eth9/ifindex)")
+    class='HKLM\System\CurrentControlSet\Control\Class\{4D36E972-E325-11CE-BFC1-08002BE10318}\0009'
+    wine_server_start
+    wine reg add "$class" /v NetCfgInstanceId /t REG_SZ /d "$guid" /f </dev/null >/dev/null 2>&1
+    wine reg add "$class" /v Characteristics /t REG_DWORD /d 0x84 /f </dev/null >/dev/null 2>&1
+  ) || { echo "in-private-network: cannot describe the adapter to Wine" >&2; exit 1; }
+fi
+
 status=0
 "$@" || status=$?
 
