@@ -2,7 +2,8 @@
 # Runs a command inside a private network and mount namespace, so nothing it sends leaves this
 # machine: only loopback is up, /etc/hosts maps the web portals the module probes to 127.0.0.1,
 # /etc/resolv.conf names no reachable server, and a loopback HTTP server answers on port 80
-# (LINKMEND_NO_WEB=1 leaves it out). Windows programs run with their own copy of the Wine prefix
+# (LINKMEND_NO_WEB=1 leaves it out). LINKMEND_NET_ADAPTER=1 adds a wired adapter with an address
+# and a default route (a veth pair, eth9 and its peer). Windows programs run with their own copy of the Wine prefix
 # and their own wine server, started inside the namespace, so Wine sees the namespace's network.
 # Needs root (unshare). Usage: scripts/in-private-network.sh COMMAND [ARG...]
 set -euo pipefail
@@ -13,6 +14,13 @@ if [ "${LINKMEND_IN_PRIVATE_NETWORK:-}" != 1 ]; then
 fi
 
 ip link set lo up
+if [ "${LINKMEND_NET_ADAPTER:-}" = 1 ]; then
+  ip link add eth9 type veth peer name eth9p
+  ip link set eth9 up
+  ip link set eth9p up
+  ip addr add 10.99.0.2/24 dev eth9
+  ip route add default via 10.99.0.1 dev eth9
+fi
 wine_dir="$root/build/win32/wine"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/linkmend-net.XXXXXX")
 
@@ -45,6 +53,20 @@ fi
 export LINKMEND_WINEPREFIX="$wine_dir/netns-prefix"
 export LINKMEND_WINE_TMPDIR="$scratch/wine-tmp"
 mkdir -p "$LINKMEND_WINE_TMPDIR"
+
+# Windows lists a network card under the network class key; a fresh Wine prefix has no such key.
+# Describe the added adapter there as a physical card (Wine names an interface's adapter by a
+# GUID made from its index), so the module sees it as Windows would.
+if [ "${LINKMEND_NET_ADAPTER:-}" = 1 ] && [ -f "$LINKMEND_WINEPREFIX/system.reg" ]; then
+  (
+    . "$root/scripts/wine-env.sh"
+    guid=$(printf '{%08X-0000-0000-0000-4E6574446576}' "$(cat /sys/class/net/eth9/ifindex)")
+    class='HKLM\System\CurrentControlSet\Control\Class\{4D36E972-E325-11CE-BFC1-08002BE10318}\0009'
+    wine_server_start
+    wine reg add "$class" /v NetCfgInstanceId /t REG_SZ /d "$guid" /f </dev/null >/dev/null 2>&1
+    wine reg add "$class" /v Characteristics /t REG_DWORD /d 0x84 /f </dev/null >/dev/null 2>&1
+  ) || { echo "in-private-network: cannot describe the adapter to Wine" >&2; exit 1; }
+fi
 
 status=0
 "$@" || status=$?

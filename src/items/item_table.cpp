@@ -1,9 +1,12 @@
 #include "items/item_table.h"
 
 #include <atomic>
+#include <new>
 #include <string>
 
+#include "items/hardware_config_item.h"
 #include "items/net_fix_item_util.h"
+#include "items/url_test_item.h"
 #include "os/machine.h"
 
 namespace QV {
@@ -44,9 +47,17 @@ void ResetSlots(ItemSlots& slots) {
 RefPtr<INetFixItem> CreateNetFixItem(std::int32_t id) {
   if (static_cast<std::uint32_t>(id) >= static_cast<std::uint32_t>(kNetFixItemCount)) return {};
   if (testing::NetFixItemFactory factory = g_factory.load()) return RefPtr<INetFixItem>::Adopt(factory(id));
-  // The item classes join this table as they are built; an id without a class yields no item,
-  // and the operator skips it.
-  return {};
+  INetFixItem* item = nullptr;
+  switch (id) {
+    case kItemHardware: item = new (std::nothrow) QVNetFixHardwareConfig(); break;
+    case kItemUrlTest: item = new (std::nothrow) QVNetFixURLTest(); break;
+    // The other item classes join this table as they are built; an id without a class yields
+    // no item, and the operator skips it.
+    default: break;
+  }
+  if (item == nullptr) return {};
+  item->AddRef();
+  return RefPtr<INetFixItem>::Adopt(item);
 }
 
 void ReportStep(std::int32_t step, bool start, bool check) {
