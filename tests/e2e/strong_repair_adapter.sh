@@ -22,7 +22,10 @@ printf '%s\n' "$output"
 grep -qE 'record kind=5\(strong-repair\) state=9\(tool-launched\)' <<<"$output" ||
   { echo "strong_repair_adapter: no tool-launched record"; exit 1; }
 
-guid=$(printf '{%08X-0000-0000-0000-4E6574446576}' "$(cat /sys/class/net/eth9/ifindex)")
+# Wine names an interface's adapter by a GUID made from its index. (/sys still shows the
+# machine's own network namespace, so the index comes from ip.)
+index=$(ip -o link show dev eth9 | cut -d: -f1)
+guid=$(printf '{%08X-0000-0000-0000-4E6574446576}' "$index")
 values=$("$scripts/wine-run.sh" reg query "$interfaces\\$guid" 2>&1 | tr -d '\r')
 printf '%s\n' "$values"
 grep -qE '^\s+EnableDHCP\s+REG_DWORD\s+0x1$' <<<"$values" || { echo "strong_repair_adapter: EnableDHCP not 1"; exit 1; }
