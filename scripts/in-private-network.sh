@@ -60,7 +60,7 @@ mkdir -p "$LINKMEND_WINE_TMPDIR"
 if [ "${LINKMEND_NET_ADAPTER:-}" = 1 ] && [ -f "$LINKMEND_WINEPREFIX/system.reg" ]; then
   (
     . "$root/scripts/wine-env.sh"
-    guid=$(printf '{%08X-0000-0000-0000-4E6574446576}' "$(cat /sys/class/net/eth9/ifindex)")
+    guid=$(printf '{%08X-0000-0000-0000-4E6574446576}' "$(ip -o link show dev eth9 | cut -d: -f1)")
     class='HKLM\System\CurrentControlSet\Control\Class\{4D36E972-E325-11CE-BFC1-08002BE10318}\0009'
     wine_server_start
     wine reg add "$class" /v NetCfgInstanceId /t REG_SZ /d "$guid" /f </dev/null >/dev/null 2>&1
