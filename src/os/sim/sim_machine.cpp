@@ -3,7 +3,8 @@
 namespace os {
 namespace sim {
 
-SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick) : kernel_(mode, startTick), web_(kernel_), text_(kernel_) {}
+SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick) :
+    kernel_(mode, startTick), web_(kernel_), files_(kernel_), text_(kernel_), system_(kernel_) {}
 
 SimMachine::~SimMachine() = default;
 
