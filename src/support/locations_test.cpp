@@ -93,6 +93,7 @@ TEST(LibraryCacheTest, LoadsEachLibraryOnce) {
   machine->sim_system().RemoveEntryPoint(L"ole32.dll", "CoTaskMemFree");
   EXPECT_EQ(nullptr, LookUpEntryPoint(L"Ole32.dll", "CoTaskMemFree"));
   EXPECT_NE(nullptr, LookUpEntryPoint(L"Ole32.dll", "CoInitialize"));
+  EXPECT_EQ(nullptr, LookUpEntryPoint(L"Ole32.dll", "NoSuchFunction"));
 }
 
 TEST(LibraryCacheTest, CacheDoesNotOutliveItsMachine) {

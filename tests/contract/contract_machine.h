@@ -13,6 +13,11 @@ namespace contract {
 class ContractEnvironment;
 
 class ContractTest : public ::testing::Test {
+ public:
+  // Raises a structured exception as a faulting system call would (an access violation on
+  // Windows; the simulated machine's raised call on the sim).
+  static void RaiseStructuredException();
+
  protected:
   ContractTest();
   ~ContractTest() override;

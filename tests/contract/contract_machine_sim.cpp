@@ -12,5 +12,6 @@ ContractTest::ContractTest() : environment_(new ContractEnvironment) {}
 ContractTest::~ContractTest() = default;
 os::Machine& ContractTest::machine() { return environment_->machine.machine(); }
 bool ContractTest::simulated() { return true; }
+void ContractTest::RaiseStructuredException() { throw os::sim::RaisedException(); }
 
 }  // namespace contract

@@ -30,11 +30,28 @@ std::wstring LibraryKey(const std::wstring& name) {
 
 SimSystem::SimSystem(SimKernel& kernel) : kernel_(kernel) {
   time_ = LocalTime{2024, 3, 6, 9, 14, 3, 7, 250};
+  // The system libraries and the entry points the module looks up in them.
+  const std::vector<std::pair<const wchar_t*, std::set<std::string>>> known = {
+      {L"kernel32.dll", {"IsWow64Process", "GetNativeSystemInfo", "GetSystemDirectoryW"}},
+      {L"advapi32.dll",
+       {"InitializeSecurityDescriptor", "AllocateAndInitializeSid", "FreeSid", "InitializeAcl", "AddAccessAllowedAce",
+        "SetSecurityDescriptorDacl"}},
+      {L"shell32.dll", {"SHGetSpecialFolderLocation", "SHGetPathFromIDListW", "ShellExecuteW"}},
+      {L"ole32.dll", {"CoTaskMemFree", "CoInitialize", "CoInitializeEx", "CoUninitialize", "CoCreateInstance"}},
+      {L"dnsapi.dll", {"DnsFlushResolverCache"}},
+      {L"wininet.dll", {"InternetQueryOptionW", "InternetSetOptionW"}},
+      {L"winhttp.dll", {}},
+      {L"iphlpapi.dll", {}},
+      {L"mprapi.dll", {"MprConfigServerConnect", "MprConfigServerDisconnect", "MprConfigGetFriendlyName"}},
+      {L"version.dll", {"GetFileVersionInfoSizeW", "GetFileVersionInfoW", "VerQueryValueW"}},
+      {L"ws2_32.dll", {}},
+      {L"shlwapi.dll", {}},
+      {L"mlang.dll", {}},
+      {L"ntdll.dll", {"RtlGetVersion"}},
+  };
   std::uintptr_t handle = 0x70000000;
-  for (const wchar_t* name : {L"kernel32.dll", L"advapi32.dll", L"shell32.dll", L"ole32.dll", L"dnsapi.dll",
-                              L"wininet.dll", L"winhttp.dll", L"iphlpapi.dll", L"mprapi.dll", L"version.dll",
-                              L"ws2_32.dll", L"shlwapi.dll", L"mlang.dll", L"ntdll.dll"}) {
-    libraries_.push_back(Library{name, handle, {}, 0});
+  for (const auto& library : known) {
+    libraries_.push_back(Library{library.first, handle, library.second, {}, 0});
     handle += 0x100000;
   }
   SetEnvironmentVariable(L"APPDATA", std::wstring(L"C:\\Users\\user\\AppData\\Roaming"));
@@ -153,7 +170,7 @@ EntryPoint SimSystem::GetProcAddress(ModuleHandle module, const char* name) {
   std::lock_guard<std::mutex> hold(lock_);
   for (const Library& library : libraries_) {
     if (reinterpret_cast<ModuleHandle>(library.handle) != module) continue;
-    if (name == nullptr || library.missing.count(name) != 0) {
+    if (name == nullptr || library.entries.count(name) == 0 || library.missing.count(name) != 0) {
       kernel_.SetLastError(kErrorProcNotFound);
       return nullptr;
     }
@@ -333,6 +350,14 @@ void SimSystem::RemoveLibrary(const std::wstring& name) {
   libraries_.erase(std::remove_if(libraries_.begin(), libraries_.end(),
                                   [&](const Library& library) { return LibraryKey(library.name) == LibraryKey(name); }),
                    libraries_.end());
+}
+
+void SimSystem::AddEntryPoint(const std::wstring& library, const std::string& entry) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (Library* found = FindLibraryLocked(library)) {
+    found->entries.insert(entry);
+    found->missing.erase(entry);
+  }
 }
 
 void SimSystem::RemoveEntryPoint(const std::wstring& library, const std::string& entry) {

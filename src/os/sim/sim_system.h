@@ -63,6 +63,8 @@ class SimSystem final : public System {
   // The path the shell gives for the application-data folder; nullopt makes the lookup fail.
   void SetAppDataFolder(const std::optional<std::wstring>& path);
   void RemoveLibrary(const std::wstring& name);
+  // Libraries export the entry points the module looks up; a test may add others.
+  void AddEntryPoint(const std::wstring& library, const std::string& entry);
   void RemoveEntryPoint(const std::wstring& library, const std::string& entry);
   void FailEntryPoint(const std::string& entry);   // the call returns failure
   void RaiseInEntryPoint(const std::string& entry);  // the call raises a structured exception
@@ -82,6 +84,7 @@ class SimSystem final : public System {
   struct Library {
     std::wstring name;
     std::uintptr_t handle;
+    std::set<std::string> entries;
     std::set<std::string> missing;
     std::size_t loads = 0;
   };
