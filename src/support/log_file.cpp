@@ -23,7 +23,9 @@ std::wstring LogDirectories::Open(const std::wstring& configDir, const std::wstr
     if (!level.empty()) directory = CombinePath(directory, level);
     // Created inside the verified and held parent; an existing entry is checked below.
     files.CreateDirectory(directory);
-    os::UniqueFileHandle handle(files.CreateFile(directory, os::kFileReadAttributes,
+    // Read access: an opening for attributes only would not take part in sharing, and the folder
+    // could still be renamed away.
+    os::UniqueFileHandle handle(files.CreateFile(directory, os::kGenericRead,
                                                  os::kFileShareRead | os::kFileShareWrite, os::kOpenExisting,
                                                  os::kFileFlagBackupSemantics | os::kFileFlagOpenReparsePoint));
     os::FileInformation information;

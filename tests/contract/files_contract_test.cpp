@@ -136,12 +136,22 @@ TEST_F(FilesContractTest, AttributesOfFilesAndDirectories) {
 
   EXPECT_TRUE(files().SetFileAttributes(Path(L"f.txt"), os::kFileAttributeReadOnly));
   EXPECT_NE(0u, files().GetFileAttributes(Path(L"f.txt")) & os::kFileAttributeReadOnly);
-  EXPECT_EQ(os::InvalidHandle(), files().CreateFile(Path(L"f.txt"), os::kGenericWrite, 0, os::kOpenExisting, 0));
-  EXPECT_EQ(os::kErrorAccessDenied, sync().GetLastError());
-  EXPECT_FALSE(files().DeleteFile(Path(L"f.txt")));
-  EXPECT_EQ(os::kErrorAccessDenied, sync().GetLastError());
+  // Wine keeps the read-only attribute as the file's mode bits, which root (our test runs under
+  // Wine as root) does not obey: there a read-only file opens for writing and can be deleted.
+  if (simulated()) {
+    os::UniqueFileHandle writer(files().CreateFile(Path(L"f.txt"), os::kGenericWrite, 0, os::kOpenExisting, 0));
+    EXPECT_FALSE(writer.valid());
+    EXPECT_EQ(os::kErrorAccessDenied, sync().GetLastError());
+    EXPECT_FALSE(files().DeleteFile(Path(L"f.txt")));
+    EXPECT_EQ(os::kErrorAccessDenied, sync().GetLastError());
+  }
   EXPECT_TRUE(files().SetFileAttributes(Path(L"f.txt"), os::kFileAttributeNormal));
-  EXPECT_EQ(os::kFileAttributeNormal, files().GetFileAttributes(Path(L"f.txt")));
+  const std::uint32_t normal = files().GetFileAttributes(Path(L"f.txt"));
+  EXPECT_EQ(0u, normal & os::kFileAttributeReadOnly);
+  // Windows reports a file whose attributes were set to normal as normal; Wine as archive.
+  if (simulated()) {
+    EXPECT_EQ(os::kFileAttributeNormal, normal);
+  }
   EXPECT_TRUE(files().DeleteFile(Path(L"f.txt")));
 }
 
@@ -154,7 +164,8 @@ TEST_F(FilesContractTest, DirectoriesOpenOnlyWithBackupSemantics) {
   EXPECT_EQ(os::InvalidHandle(), files().CreateFile(Path(L"d"), os::kFileReadAttributes, os::kFileShareRead,
                                                     os::kOpenExisting, 0));
   EXPECT_EQ(os::kErrorAccessDenied, sync().GetLastError());
-  os::UniqueFileHandle held(files().CreateFile(Path(L"d"), os::kFileReadAttributes,
+  // Only an opening with data access takes part in sharing: read access, not merely attributes.
+  os::UniqueFileHandle held(files().CreateFile(Path(L"d"), os::kGenericRead,
                                                os::kFileShareRead | os::kFileShareWrite, os::kOpenExisting,
                                                os::kFileFlagBackupSemantics | os::kFileFlagOpenReparsePoint));
   ASSERT_TRUE(held.valid());

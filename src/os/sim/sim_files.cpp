@@ -261,9 +261,12 @@ bool SimFiles::SharingAllowsLocked(const std::string& real, std::uint32_t access
   auto wantsRead = [](std::uint32_t a) { return (a & kGenericRead) != 0; };
   auto wantsWrite = [](std::uint32_t a) { return (a & kGenericWrite) != 0; };
   auto wantsDelete = [](std::uint32_t a) { return (a & kDelete) != 0; };
+  auto takesPart = [&](std::uint32_t a) { return wantsRead(a) || wantsWrite(a) || wantsDelete(a); };
+  // Openings for attributes only neither check nor impose sharing, as on Windows.
+  if (!takesPart(access)) return true;
   for (const auto& entry : files_) {
     const OpenFile& open = entry.second;
-    if (open.real != real) continue;
+    if (open.real != real || !takesPart(open.access)) continue;
     if ((wantsRead(access) && (open.share & kFileShareRead) == 0) ||
         (wantsWrite(access) && (open.share & kFileShareWrite) == 0) ||
         (wantsDelete(access) && (open.share & kFileShareDelete) == 0) ||

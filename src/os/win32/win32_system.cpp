@@ -44,7 +44,9 @@ void Win32System::GetLocalTime(LocalTime* time) {
 std::uint32_t Win32System::GetModuleFileName(ModuleHandle module, std::uint32_t capacity, std::wstring* path) {
   std::vector<wchar_t> buffer(capacity + 1, L'\0');
   const DWORD length = ::GetModuleFileNameW(static_cast<HMODULE>(module), buffer.data(), capacity);
-  if (length != 0) path->assign(buffer.data(), ::wcsnlen(buffer.data(), capacity));
+  // A cut name is terminated inside the buffer, as Windows since Vista leaves it (Windows XP and
+  // Wine leave it unterminated).
+  if (length != 0) path->assign(buffer.data(), ::wcsnlen(buffer.data(), capacity > 0 ? capacity - 1 : 0));
   return length;
 }
 
