@@ -1,11 +1,102 @@
-// Version, process, environment and libraries.
+// Process, environment, local time, module names, and libraries with their entry points.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "os/types.h"
+
 namespace os {
+
+// An HMODULE; null means none.
+using ModuleHandle = void*;
+// A function looked up with GetProcAddress; null means missing. Only the call that knows its
+// signature (below) may call it.
+using EntryPoint = void*;
+// A shell item list (PIDLIST_ABSOLUTE) owned by the caller, freed with CoTaskMemFree.
+using ItemList = void*;
+
+constexpr std::uint32_t kErrorModNotFound = 126;
+constexpr std::uint32_t kErrorProcNotFound = 127;
+constexpr std::uint32_t kErrorEnvVarNotFound = 203;
+constexpr int kCsidlAppData = 26;  // the roaming application-data folder
+constexpr std::uint32_t kGenericAll = 0x10000000u;
+constexpr std::uint32_t kAclRevision = 2;
+constexpr std::uint32_t kSecurityDescriptorRevision = 1;
+
+// SYSTEMTIME.
+struct LocalTime {
+  std::uint16_t year = 0;
+  std::uint16_t month = 0;
+  std::uint16_t dayOfWeek = 0;
+  std::uint16_t day = 0;
+  std::uint16_t hour = 0;
+  std::uint16_t minute = 0;
+  std::uint16_t second = 0;
+  std::uint16_t milliseconds = 0;
+};
+
+// Room for a security descriptor and an access list that the Advapi32 calls below build in place.
+struct alignas(8) SecurityBuffers {
+  unsigned char descriptor[64];
+  unsigned char acl[64];
+};
+
+// A routine run by CallGuarded.
+using GuardedRoutine = void (*)(void* context);
 
 class System {
  public:
   virtual ~System() = default;
+
+  virtual std::uint32_t GetCurrentProcessId() = 0;
+  virtual void GetLocalTime(LocalTime* time) = 0;
+
+  // GetModuleFileNameW into a buffer of capacity characters; null is the host's executable.
+  // Returns the length written (0 on failure), the text cut as Windows cuts it.
+  virtual std::uint32_t GetModuleFileName(ModuleHandle module, std::uint32_t capacity, std::wstring* path) = 0;
+  // VirtualQuery's allocation base of the region holding address: the module that contains it.
+  virtual ModuleHandle GetModuleOfAddress(const void* address) = 0;
+
+  // GetEnvironmentVariableW into a buffer of capacity characters: the length written, or the
+  // size needed (terminator included) when it does not fit, or 0 with the last error.
+  virtual std::uint32_t GetEnvironmentVariable(const std::wstring& name, std::uint32_t capacity,
+                                               std::wstring* value) = 0;
+  // ExpandEnvironmentStringsW with a buffer of capacity characters (0: only the size): the
+  // number of characters the expansion needs, terminator included, or 0 on failure.
+  virtual std::uint32_t ExpandEnvironmentStrings(const std::wstring& text, std::uint32_t capacity,
+                                                 std::wstring* expanded) = 0;
+
+  // LoadLibraryW with the name as passed; GetProcAddress by name.
+  virtual ModuleHandle LoadLibrary(const std::wstring& name) = 0;
+  virtual EntryPoint GetProcAddress(ModuleHandle module, const char* name) = 0;
+
+  // Runs routine(context). False when a structured exception escaped it: the routine was
+  // abandoned where the exception was raised.
+  virtual bool CallGuarded(GuardedRoutine routine, void* context) = 0;
+
+  // Shell32 and Ole32, through entry points looked up by the caller.
+  // SHGetSpecialFolderLocation(null window, folder, list): an HRESULT.
+  virtual std::int32_t CallShGetSpecialFolderLocation(EntryPoint fn, int folder, ItemList* list) = 0;
+  // SHGetPathFromIDListW into path, which holds at least 260 characters.
+  virtual bool CallShGetPathFromIdList(EntryPoint fn, ItemList list, wchar_t* path) = 0;
+  virtual void CallCoTaskMemFree(EntryPoint fn, void* memory) = 0;
+
+  // Advapi32's security calls, through entry points looked up by the caller, building a
+  // descriptor whose access list grants one well-known group a mask.
+  virtual bool CallInitializeSecurityDescriptor(EntryPoint fn, SecurityBuffers* buffers) = 0;
+  // AllocateAndInitializeSid for the Everyone group (S-1-1-0); freed with CallFreeSid.
+  virtual bool CallAllocateEveryoneSid(EntryPoint fn, void** sid) = 0;
+  virtual void CallFreeSid(EntryPoint fn, void* sid) = 0;
+  virtual bool CallInitializeAcl(EntryPoint fn, SecurityBuffers* buffers, std::uint32_t revision) = 0;
+  virtual bool CallAddAccessAllowedAce(EntryPoint fn, SecurityBuffers* buffers, std::uint32_t revision,
+                                       std::uint32_t mask, void* sid) = 0;
+  // SetSecurityDescriptorDacl(descriptor, present, the buffers' access list, not defaulted).
+  virtual bool CallSetSecurityDescriptorDacl(EntryPoint fn, SecurityBuffers* buffers) = 0;
+  // CreateMutexW with the buffers' descriptor (null: default security). Same results as
+  // Sync::CreateMutex; the handle is closed with Sync::CloseHandle.
+  virtual Handle CreateMutexWithSecurity(const SecurityBuffers* security, bool initialOwner,
+                                         const std::wstring& name) = 0;
 };
 
 }  // namespace os

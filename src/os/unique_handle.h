@@ -74,3 +74,27 @@ struct WebHandleTraits {
 using UniqueWebHandle = UniqueHandle<WebHandleTraits>;
 
 }  // namespace os
+
+namespace os {
+
+// File handles from CreateFileW, closed with CloseHandle; "none" is INVALID_HANDLE_VALUE.
+struct FileHandleTraits {
+  using Value = Handle;
+  static Value None() { return InvalidHandle(); }
+  static bool IsNone(Value value) { return value == nullptr || value == InvalidHandle(); }
+  static void Close(Value value) { CurrentMachine().files().CloseHandle(value); }
+};
+
+using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
+
+// Directory searches from FindFirstFileW, closed with FindClose.
+struct FindHandleTraits {
+  using Value = Handle;
+  static Value None() { return InvalidHandle(); }
+  static bool IsNone(Value value) { return value == nullptr || value == InvalidHandle(); }
+  static void Close(Value value) { CurrentMachine().files().FindClose(value); }
+};
+
+using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
+
+}  // namespace os

@@ -1,16 +1,33 @@
 #include "support/log.h"
 
+#include "support/debugger.h"
 #include "support/log_capture_hook.h"
 
 namespace QV {
+namespace {
+
+// Source paths come from __FILE__: ASCII on every build.
+std::wstring WidenSourcePath(const char* path) {
+  std::wstring wide;
+  if (path == nullptr) return wide;
+  for (; *path != '\0'; ++path) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*path)));
+  return wide;
+}
+
+}  // namespace
 
 void LogStatement(std::uint32_t level, const std::wstring& message, const char* sourceFile,
                   const wchar_t* functionName, int line) {
   try {
     CaptureLogStatement(level, message, functionName, line);
-    // The file logger (configuration, record format, log file) is built on the text and
-    // location helpers and joins here.
-    (void)sourceFile;
+    QVDebugger& logger = QVDebugger::Instance();
+    const int mode = logger.ShouldLog(level);
+    if (mode == kLogOff) return;
+    std::wstring text = message;
+    const std::wstring source = WidenSourcePath(sourceFile);
+    logger.FormatLine(static_cast<std::int32_t>(level), text, sourceFile != nullptr ? source.c_str() : nullptr,
+                      functionName, line);
+    if (mode == kLogWrite) logger.WriteLine(text);
   } catch (...) {
   }
 }

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <mutex>
 
 #include "support/log.h"
@@ -11,6 +12,9 @@ std::mutex& CaptureLock() {
   return lock;
 }
 
+// Lets a statement skip the lock when no capture lives.
+std::atomic<bool> g_capturing{false};
+
 std::vector<testing::ScopedLogCapture::Statement>*& Captured() {
   static std::vector<testing::ScopedLogCapture::Statement>* captured = nullptr;
   return captured;
@@ -19,6 +23,7 @@ std::vector<testing::ScopedLogCapture::Statement>*& Captured() {
 }  // namespace
 
 void CaptureLogStatement(std::uint32_t level, const std::wstring& message, const wchar_t* functionName, int line) {
+  if (!g_capturing.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> hold(CaptureLock());
   if (Captured() == nullptr) return;
   Captured()->push_back({level, message, functionName != nullptr ? functionName : L"", line});
@@ -29,10 +34,12 @@ namespace testing {
 ScopedLogCapture::ScopedLogCapture() {
   std::lock_guard<std::mutex> hold(CaptureLock());
   Captured() = new std::vector<Statement>();
+  g_capturing.store(true, std::memory_order_release);
 }
 
 ScopedLogCapture::~ScopedLogCapture() {
   std::lock_guard<std::mutex> hold(CaptureLock());
+  g_capturing.store(false, std::memory_order_release);
   delete Captured();
   Captured() = nullptr;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,13 @@ namespace contract {
 class ContractEnvironment;
 
 class ContractTest : public ::testing::Test {
+ public:
+  // Raises a structured exception as a faulting system call would (an access violation on
+  // Windows; the simulated machine's raised call on the sim).
+  static void RaiseStructuredException();
+  // The access list of the named mutex in SDDL form ("D:(A;;GA;;;WD)"), or "<none>".
+  static std::wstring MutexDacl(const std::wstring& name);
+
  protected:
   ContractTest();
   ~ContractTest() override;

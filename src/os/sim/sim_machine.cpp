@@ -8,7 +8,9 @@ SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick)
       network_(kernel_),
       web_(kernel_),
       shell_(kernel_),
+      files_(kernel_),
       text_(kernel_),
+      system_(kernel_),
       version_(kernel_) {}
 
 SimMachine::~SimMachine() = default;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,11 @@ struct ConverterCloser {
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 // The ICU converter that behaves as the Windows code page does, or none for a code page the
-// machine does not know.
-Converter OpenCodePage(std::uint32_t codePage) {
+// machine does not know. Each thread keeps the converters it opened (conversions reset them).
+UConverter* OpenCodePage(std::uint32_t codePage) {
+  thread_local std::map<std::uint32_t, Converter> converters;
+  auto found = converters.find(codePage);
+  if (found != converters.end()) return found->second.get();
   std::string name;
   switch (codePage) {
     case kCodePageUtf8: name = "UTF-8"; break;
@@ -36,7 +40,7 @@ Converter OpenCodePage(std::uint32_t codePage) {
     ucnv_setSubstChars(converter.get(), "?", 1, &status);
     ucnv_setFallback(converter.get(), true);
   }
-  return converter;
+  return converters.emplace(codePage, std::move(converter)).first->second.get();
 }
 
 // Wide text as UTF-16 units: wchar_t is UTF-32 off Windows. Lone surrogates stay as they are.
@@ -84,15 +88,15 @@ int SimText::MultiByteToWideChar(std::uint32_t codePage, const char* bytes, int 
     kernel_.SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  Converter converter = OpenCodePage(codePage == kCodePageAnsi ? GetACP() : codePage);
-  if (!converter) {
+  UConverter* converter = OpenCodePage(codePage == kCodePageAnsi ? GetACP() : codePage);
+  if (converter == nullptr) {
     kernel_.SetLastError(kErrorInvalidParameter);
     return 0;
   }
   if (length == -1) length = static_cast<int>(std::strlen(bytes)) + 1;
   std::u16string units(static_cast<std::size_t>(length) * 2 + 2, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t count = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(&units[0]),
+  const int32_t count = ucnv_toUChars(converter, reinterpret_cast<UChar*>(&units[0]),
                                       static_cast<int32_t>(units.size()), bytes, length, &status);
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
     kernel_.SetLastError(kErrorNoUnicodeTranslation);
@@ -121,8 +125,8 @@ int SimText::WideCharToMultiByte(std::uint32_t codePage, const wchar_t* text, in
     kernel_.SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  Converter converter = OpenCodePage(codePage == kCodePageAnsi ? GetACP() : codePage);
-  if (!converter) {
+  UConverter* converter = OpenCodePage(codePage == kCodePageAnsi ? GetACP() : codePage);
+  if (converter == nullptr) {
     kernel_.SetLastError(kErrorInvalidParameter);
     return 0;
   }
@@ -130,7 +134,7 @@ int SimText::WideCharToMultiByte(std::uint32_t codePage, const wchar_t* text, in
   const std::u16string units = ToUtf16(text, length);
   std::string bytes(units.size() * 4 + 4, '\0');
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t count = ucnv_fromUChars(converter.get(), &bytes[0], static_cast<int32_t>(bytes.size()),
+  const int32_t count = ucnv_fromUChars(converter, &bytes[0], static_cast<int32_t>(bytes.size()),
                                         reinterpret_cast<const UChar*>(units.data()),
                                         static_cast<int32_t>(units.size()), &status);
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {

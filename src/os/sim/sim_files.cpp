@@ -1,0 +1,646 @@
+#include "os/sim/sim_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "os/sim/sim_kernel.h"
+
+namespace os {
+namespace sim {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kErrorInvalidFunction = 1;
+constexpr std::uint32_t kErrorInvalidName = 123;
+constexpr std::uint32_t kErrorNegativeSeek = 131;
+constexpr std::uint32_t kErrorDirectory = 267;
+constexpr std::uint32_t kDelete = 0x10000;
+constexpr std::uint32_t kStoredAttributes = kFileAttributeReadOnly | kFileAttributeHidden | kFileAttributeSystem |
+                                            kFileAttributeArchive | kFileAttributeNormal;
+
+std::string ToUtf8(const std::wstring& text) {
+  std::string out;
+  for (wchar_t wc : text) {
+    const std::uint32_t c = static_cast<std::uint32_t>(wc);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+  std::wstring out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    std::uint32_t value = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k) value = (value << 6) | (text[i + k] & 0x3F);
+    out += static_cast<wchar_t>(value);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::string Fold(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// A Windows wildcard match (* and ?) without regard to ASCII case.
+bool Matches(const std::string& pattern, const std::string& name) {
+  const std::string p = Fold(pattern);
+  const std::string n = Fold(name);
+  std::size_t pi = 0, ni = 0, star = std::string::npos, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::string::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool IsUnder(const std::string& path, const std::string& root) {
+  return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
+}
+
+}  // namespace
+
+struct SimFiles::Resolved {
+  std::string real;         // the sandbox path, existing components in their stored case
+  std::string parent;       // its parent directory
+  std::string name;         // the last component as given
+  bool trailingSeparator = false;
+  bool root = false;        // the path is a drive's root
+};
+
+SimFiles::SimFiles(SimKernel& kernel) : kernel_(kernel) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/linkmend-sim-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot create the simulated disk");
+  root_ = buffer.data();
+  fs::create_directories(root_ + "/C");
+}
+
+SimFiles::~SimFiles() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+bool SimFiles::Fail(std::uint32_t error) {
+  kernel_.SetLastError(error);
+  return false;
+}
+
+bool SimFiles::Succeed() {
+  kernel_.SetLastError(kErrorSuccess);
+  return true;
+}
+
+bool SimFiles::ResolveLocked(const std::wstring& path, Resolved* resolved) {
+  std::wstring rest = path;
+  if (rest.compare(0, 4, L"\\\\?\\") == 0) rest = rest.substr(4);
+  if (rest.size() < 2 || rest[1] != L':' || !std::iswalpha(rest[0]) || (rest.size() > 2 && !IsSeparator(rest[2]))) {
+    return false;  // UNC, relative and device paths are not on the simulated disk
+  }
+  const char drive = static_cast<char>(std::towupper(rest[0]));
+  std::string real = root_ + "/" + drive;
+  std::vector<std::string> parts;
+  std::wstring part;
+  resolved->trailingSeparator = rest.size() > 3 && IsSeparator(rest.back());
+  for (std::size_t i = 2; i <= rest.size(); ++i) {
+    if (i == rest.size() || IsSeparator(rest[i])) {
+      if (part == L"..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != L".") {
+        parts.push_back(ToUtf8(part));
+      }
+      part.clear();
+    } else {
+      part += rest[i];
+    }
+  }
+  resolved->root = parts.empty();
+  resolved->parent = real;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string component = parts[i];
+    struct stat info;
+    if (::lstat((real + "/" + component).c_str(), &info) != 0) {
+      // Find the stored spelling of the name.
+      if (DIR* dir = ::opendir(real.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+          if (Fold(entry->d_name) == Fold(component)) {
+            component = entry->d_name;
+            break;
+          }
+        }
+        ::closedir(dir);
+      }
+    }
+    if (i + 1 == parts.size()) {
+      resolved->parent = real;
+      resolved->name = component;
+    }
+    real += "/" + component;
+  }
+  resolved->real = real;
+  return true;
+}
+
+std::uint32_t SimFiles::AttributesLocked(const std::string& real, bool followLink, bool* exists) {
+  struct stat info;
+  *exists = false;
+  if (::lstat(real.c_str(), &info) != 0) return kInvalidFileAttributes;
+  std::uint32_t attributes = 0;
+  if (S_ISLNK(info.st_mode)) {
+    struct stat target;
+    if (followLink) {
+      if (::stat(real.c_str(), &target) != 0) return kInvalidFileAttributes;
+      info = target;
+    } else {
+      attributes |= kFileAttributeReparsePoint;
+      if (::stat(real.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) attributes |= kFileAttributeDirectory;
+      *exists = true;
+      return attributes;
+    }
+  }
+  *exists = true;
+  auto stored = attributes_.find(real);
+  const std::uint32_t extra = stored != attributes_.end() ? stored->second : kFileAttributeArchive;
+  if (S_ISDIR(info.st_mode)) {
+    return attributes | kFileAttributeDirectory |
+           (extra & (kFileAttributeReadOnly | kFileAttributeHidden | kFileAttributeSystem));
+  }
+  const std::uint32_t bits = extra & ~kFileAttributeNormal;
+  return attributes | (bits != 0 ? bits : kFileAttributeNormal);
+}
+
+std::uint32_t SimFiles::GetFileAttributes(const std::wstring& path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Resolved resolved;
+  if (!ResolveLocked(path, &resolved)) {
+    kernel_.SetLastError(kErrorPathNotFound);
+    return kInvalidFileAttributes;
+  }
+  bool exists = false;
+  const std::uint32_t attributes = AttributesLocked(resolved.real, false, &exists);
+  if (!exists) {
+    kernel_.SetLastError(fs::is_directory(resolved.parent) ? kErrorFileNotFound : kErrorPathNotFound);
+    return kInvalidFileAttributes;
+  }
+  if (resolved.trailingSeparator && (attributes & kFileAttributeDirectory) == 0) {
+    kernel_.SetLastError(kErrorInvalidName);
+    return kInvalidFileAttributes;
+  }
+  kernel_.SetLastError(kErrorSuccess);
+  return attributes;
+}
+
+bool SimFiles::GetFileAttributesEx(const std::wstring& path, FileAttributeData* data) {
+  const std::uint32_t attributes = GetFileAttributes(path);
+  if (attributes == kInvalidFileAttributes) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  Resolved resolved;
+  ResolveLocked(path, &resolved);
+  struct stat info;
+  data->attributes = attributes;
+  data->size = ((attributes & kFileAttributeDirectory) == 0 && ::lstat(resolved.real.c_str(), &info) == 0)
+                   ? static_cast<std::uint64_t>(info.st_size)
+                   : 0;
+  return Succeed();
+}
+
+bool SimFiles::SetFileAttributes(const std::wstring& path, std::uint32_t attributes) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Resolved resolved;
+  bool exists = false;
+  if (!ResolveLocked(path, &resolved)) return Fail(kErrorPathNotFound);
+  AttributesLocked(resolved.real, false, &exists);
+  if (!exists) return Fail(kErrorFileNotFound);
+  attributes_[resolved.real] = attributes & kStoredAttributes;
+  return Succeed();
+}
+
+bool SimFiles::SharingAllowsLocked(const std::string& real, std::uint32_t access, std::uint32_t share) {
+  auto wantsRead = [](std::uint32_t a) { return (a & kGenericRead) != 0; };
+  auto wantsWrite = [](std::uint32_t a) { return (a & kGenericWrite) != 0; };
+  auto wantsDelete = [](std::uint32_t a) { return (a & kDelete) != 0; };
+  auto takesPart = [&](std::uint32_t a) { return wantsRead(a) || wantsWrite(a) || wantsDelete(a); };
+  // Openings for attributes only neither check nor impose sharing, as on Windows.
+  if (!takesPart(access)) return true;
+  for (const auto& entry : files_) {
+    const OpenFile& open = entry.second;
+    if (open.real != real || !takesPart(open.access)) continue;
+    if ((wantsRead(access) && (open.share & kFileShareRead) == 0) ||
+        (wantsWrite(access) && (open.share & kFileShareWrite) == 0) ||
+        (wantsDelete(access) && (open.share & kFileShareDelete) == 0) ||
+        (wantsRead(open.access) && (share & kFileShareRead) == 0) ||
+        (wantsWrite(open.access) && (share & kFileShareWrite) == 0) ||
+        (wantsDelete(open.access) && (share & kFileShareDelete) == 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SimFiles::HeldBelowLocked(const std::string& real) {
+  for (const auto& entry : files_) {
+    if (IsUnder(entry.second.real, real)) return true;
+  }
+  return false;
+}
+
+Handle SimFiles::CreateFile(const std::wstring& path, std::uint32_t access, std::uint32_t share,
+                            std::uint32_t disposition, std::uint32_t flagsAndAttributes) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Resolved resolved;
+  if (!ResolveLocked(path, &resolved) || !fs::is_directory(resolved.parent)) {
+    Fail(kErrorPathNotFound);
+    return InvalidHandle();
+  }
+  if (disposition < kCreateNew || disposition > kTruncateExisting) {
+    Fail(kErrorInvalidParameter);
+    return InvalidHandle();
+  }
+  const bool openLink = (flagsAndAttributes & kFileFlagOpenReparsePoint) != 0;
+  bool exists = false;
+  std::uint32_t attributes = AttributesLocked(resolved.real, !openLink, &exists);
+  bool linkItself = false;
+  std::string real = resolved.real;
+  if (exists && !openLink) {
+    struct stat info;
+    if (::lstat(real.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) real = fs::canonical(real).string();
+  } else if (exists) {
+    linkItself = (attributes & kFileAttributeReparsePoint) != 0;
+  } else {
+    struct stat info;
+    if (!openLink && ::lstat(real.c_str(), &info) == 0) {
+      Fail(kErrorFileNotFound);  // a link whose target is gone
+      return InvalidHandle();
+    }
+  }
+  const bool directory = exists && (attributes & kFileAttributeDirectory) != 0;
+  if (resolved.trailingSeparator && exists && !directory) {
+    Fail(kErrorInvalidName);
+    return InvalidHandle();
+  }
+  if (directory && (flagsAndAttributes & kFileFlagBackupSemantics) == 0) {
+    Fail(kErrorAccessDenied);
+    return InvalidHandle();
+  }
+  if (exists && disposition == kCreateNew) {
+    Fail(kErrorFileExists);
+    return InvalidHandle();
+  }
+  if (!exists && (disposition == kOpenExisting || disposition == kTruncateExisting)) {
+    Fail(kErrorFileNotFound);
+    return InvalidHandle();
+  }
+  if (exists && (attributes & kFileAttributeReadOnly) != 0 && (access & kGenericWrite) != 0) {
+    Fail(kErrorAccessDenied);
+    return InvalidHandle();
+  }
+  if (exists && !SharingAllowsLocked(real, access, share)) {
+    Fail(kErrorSharingViolation);
+    return InvalidHandle();
+  }
+  std::uint32_t error = kErrorSuccess;
+  if (!exists) {
+    std::ofstream create(real, std::ios::binary);
+    if (!create) {
+      Fail(kErrorAccessDenied);
+      return InvalidHandle();
+    }
+    attributes_.erase(real);
+  } else {
+    if (!directory && !linkItself && (disposition == kCreateAlways || disposition == kTruncateExisting)) {
+      std::ofstream truncate(real, std::ios::binary | std::ios::trunc);
+    }
+    if (disposition == kCreateAlways || disposition == kOpenAlways) error = kErrorAlreadyExists;
+  }
+  const std::uintptr_t value = next_;
+  next_ += 4;
+  files_[value] = OpenFile{real, linkItself, directory, access, share, 0};
+  kernel_.SetLastError(error);
+  return reinterpret_cast<Handle>(value);
+}
+
+SimFiles::OpenFile* SimFiles::FindLocked(Handle file) {
+  auto it = files_.find(reinterpret_cast<std::uintptr_t>(file));
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+bool SimFiles::ReadFile(Handle file, void* buffer, std::uint32_t size, std::uint32_t* read) {
+  std::lock_guard<std::mutex> hold(lock_);
+  OpenFile* open = FindLocked(file);
+  if (open == nullptr) return Fail(kErrorInvalidHandle);
+  if ((open->access & kGenericRead) == 0 || open->link) return Fail(kErrorAccessDenied);
+  if (open->directory) return Fail(kErrorInvalidFunction);
+  std::ifstream in(open->real, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(open->position));
+  in.read(static_cast<char*>(buffer), size);
+  const std::uint32_t count = static_cast<std::uint32_t>(in.gcount());
+  open->position += count;
+  if (read != nullptr) *read = count;
+  return Succeed();
+}
+
+bool SimFiles::WriteFile(Handle file, const void* data, std::uint32_t size, std::uint32_t* written) {
+  std::lock_guard<std::mutex> hold(lock_);
+  OpenFile* open = FindLocked(file);
+  if (open == nullptr) return Fail(kErrorInvalidHandle);
+  if ((open->access & kGenericWrite) == 0 || open->link || open->directory) return Fail(kErrorAccessDenied);
+  std::fstream out(open->real, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(0, std::ios::end);
+  const std::uint64_t length = static_cast<std::uint64_t>(out.tellp());
+  if (open->position > length) out << std::string(open->position - length, '\0');
+  out.seekp(static_cast<std::streamoff>(open->position));
+  out.write(static_cast<const char*>(data), size);
+  if (!out) return Fail(kErrorAccessDenied);
+  open->position += size;
+  if (written != nullptr) *written = size;
+  return Succeed();
+}
+
+bool SimFiles::SetFilePointer(Handle file, std::int64_t distance, std::uint32_t method, std::uint64_t* newPosition) {
+  std::lock_guard<std::mutex> hold(lock_);
+  OpenFile* open = FindLocked(file);
+  if (open == nullptr) return Fail(kErrorInvalidHandle);
+  std::int64_t base = 0;
+  if (method == kFileCurrent) {
+    base = static_cast<std::int64_t>(open->position);
+  } else if (method == kFileEnd) {
+    std::error_code ignored;
+    base = open->directory || open->link ? 0 : static_cast<std::int64_t>(fs::file_size(open->real, ignored));
+  } else if (method != kFileBegin) {
+    return Fail(kErrorInvalidParameter);
+  }
+  if (base + distance < 0) return Fail(kErrorNegativeSeek);
+  open->position = static_cast<std::uint64_t>(base + distance);
+  if (newPosition != nullptr) *newPosition = open->position;
+  return Succeed();
+}
+
+bool SimFiles::GetFileSize(Handle file, std::uint64_t* size) {
+  std::lock_guard<std::mutex> hold(lock_);
+  OpenFile* open = FindLocked(file);
+  if (open == nullptr) return Fail(kErrorInvalidHandle);
+  std::error_code ignored;
+  *size = open->directory || open->link ? 0 : static_cast<std::uint64_t>(fs::file_size(open->real, ignored));
+  return Succeed();
+}
+
+bool SimFiles::GetFileInformationByHandle(Handle file, FileInformation* information) {
+  std::lock_guard<std::mutex> hold(lock_);
+  OpenFile* open = FindLocked(file);
+  if (open == nullptr) return Fail(kErrorInvalidHandle);
+  bool exists = false;
+  const std::uint32_t attributes = AttributesLocked(open->real, !open->link, &exists);
+  struct stat info;
+  if (!exists || ::lstat(open->real.c_str(), &info) != 0) return Fail(kErrorFileNotFound);
+  information->attributes = attributes;
+  information->size = open->directory || open->link ? 0 : static_cast<std::uint64_t>(info.st_size);
+  information->numberOfLinks = open->directory ? 1 : static_cast<std::uint32_t>(info.st_nlink);
+  return Succeed();
+}
+
+bool SimFiles::CloseHandle(Handle file) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (files_.erase(reinterpret_cast<std::uintptr_t>(file)) == 0) return Fail(kErrorInvalidHandle);
+  return Succeed();
+}
+
+Handle SimFiles::FindFirstFile(const std::wstring& pattern, FindData* data) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::size_t cut = pattern.find_last_of(L"\\/");
+  Resolved directory;
+  if (cut == std::wstring::npos || !ResolveLocked(pattern.substr(0, cut + 1), &directory) ||
+      !fs::is_directory(directory.real)) {
+    Fail(kErrorPathNotFound);
+    return InvalidHandle();
+  }
+  const std::string wanted = ToUtf8(pattern.substr(cut + 1));
+  Search search;
+  std::vector<std::string> names;
+  if (!directory.root) names = {".", ".."};
+  for (const auto& entry : fs::directory_iterator(directory.real)) names.push_back(entry.path().filename().string());
+  for (const std::string& name : names) {
+    if (!Matches(wanted, name)) continue;
+    FindData found;
+    bool exists = false;
+    const std::string real = name == "." || name == ".." ? directory.real : directory.real + "/" + name;
+    found.attributes = AttributesLocked(real, false, &exists);
+    struct stat info;
+    found.size = (found.attributes & kFileAttributeDirectory) == 0 && ::lstat(real.c_str(), &info) == 0
+                     ? static_cast<std::uint64_t>(info.st_size)
+                     : 0;
+    found.name = FromUtf8(name);
+    search.entries.push_back(found);
+  }
+  if (search.entries.empty()) {
+    Fail(kErrorFileNotFound);
+    return InvalidHandle();
+  }
+  *data = search.entries[0];
+  search.next = 1;
+  const std::uintptr_t value = next_;
+  next_ += 4;
+  searches_[value] = search;
+  kernel_.SetLastError(kErrorSuccess);
+  return reinterpret_cast<Handle>(value);
+}
+
+bool SimFiles::FindNextFile(Handle handle, FindData* data) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto it = searches_.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (it == searches_.end()) return Fail(kErrorInvalidHandle);
+  Search& search = it->second;
+  if (search.next >= search.entries.size()) return Fail(kErrorNoMoreFiles);
+  *data = search.entries[search.next++];
+  return Succeed();
+}
+
+bool SimFiles::FindClose(Handle handle) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (searches_.erase(reinterpret_cast<std::uintptr_t>(handle)) == 0) return Fail(kErrorInvalidHandle);
+  return Succeed();
+}
+
+bool SimFiles::CreateDirectory(const std::wstring& path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Resolved resolved;
+  if (!ResolveLocked(path, &resolved) || !fs::is_directory(resolved.parent)) return Fail(kErrorPathNotFound);
+  if (resolved.root) return Fail(kErrorAccessDenied);
+  struct stat info;
+  if (::lstat(resolved.real.c_str(), &info) == 0) return Fail(kErrorAlreadyExists);
+  if (::mkdir(resolved.real.c_str(), 0755) != 0) return Fail(kErrorAccessDenied);
+  attributes_.erase(resolved.real);
+  return Succeed();
+}
+
+bool SimFiles::RemoveDirectory(const std::wstring& path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Resolved resolved;
+  if (!ResolveLocked(path, &resolved)) return Fail(kErrorPathNotFound);
+  bool exists = false;
+  const std::uint32_t attributes = AttributesLocked(resolved.real, false, &exists);
+  if (!exists) return Fail(kErrorFileNotFound);
+  if ((attributes & kFileAttributeDirectory) == 0) return Fail(kErrorDirectory);
+  if (!SharingAllowsLocked(resolved.real, kDelete, kFileShareRead | kFileShareWrite | kFileShareDelete)) {
+    return Fail(kErrorSharingViolation);
+  }
+  if ((attributes & kFileAttributeReparsePoint) != 0) {
+    if (::unlink(resolved.real.c_str()) != 0) return Fail(kErrorAccessDenied);
+  } else if (::rmdir(resolved.real.c_str()) != 0) {
+    return Fail(kErrorDirNotEmpty);
+  }
+  attributes_.erase(resolved.real);
+  return Succeed();
+}
+
+bool SimFiles::DeleteFile(const std::wstring& path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Resolved resolved;
+  if (!ResolveLocked(path, &resolved)) return Fail(kErrorPathNotFound);
+  bool exists = false;
+  const std::uint32_t attributes = AttributesLocked(resolved.real, false, &exists);
+  if (!exists) return Fail(fs::is_directory(resolved.parent) ? kErrorFileNotFound : kErrorPathNotFound);
+  if ((attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) return Fail(kErrorAccessDenied);
+  if (!SharingAllowsLocked(resolved.real, kDelete, kFileShareRead | kFileShareWrite | kFileShareDelete)) {
+    return Fail(kErrorSharingViolation);
+  }
+  if (::unlink(resolved.real.c_str()) != 0) return Fail(kErrorAccessDenied);
+  attributes_.erase(resolved.real);
+  return Succeed();
+}
+
+bool SimFiles::MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Resolved source, target;
+  if (!ResolveLocked(from, &source) || !ResolveLocked(to, &target)) return Fail(kErrorPathNotFound);
+  bool exists = false;
+  const std::uint32_t attributes = AttributesLocked(source.real, false, &exists);
+  if (!exists) return Fail(fs::is_directory(source.parent) ? kErrorFileNotFound : kErrorPathNotFound);
+  if (!fs::is_directory(target.parent)) return Fail(kErrorPathNotFound);
+  bool targetExists = false;
+  const std::uint32_t targetAttributes = AttributesLocked(target.real, false, &targetExists);
+  const bool sameFile = Fold(source.real) == Fold(target.real);
+  if (targetExists && !sameFile) {
+    if ((flags & kMoveFileReplaceExisting) == 0) return Fail(kErrorAlreadyExists);
+    if ((targetAttributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) return Fail(kErrorAccessDenied);
+    if (!SharingAllowsLocked(target.real, kDelete, kFileShareRead | kFileShareWrite | kFileShareDelete)) {
+      return Fail(kErrorSharingViolation);
+    }
+  }
+  if (!SharingAllowsLocked(source.real, kDelete, kFileShareRead | kFileShareWrite | kFileShareDelete)) {
+    return Fail(kErrorSharingViolation);
+  }
+  if ((attributes & kFileAttributeDirectory) != 0 && HeldBelowLocked(source.real)) return Fail(kErrorAccessDenied);
+  const std::string destination = target.parent + "/" + target.name;
+  if (std::rename(source.real.c_str(), destination.c_str()) != 0) return Fail(kErrorAccessDenied);
+  auto stored = attributes_.find(source.real);
+  if (stored != attributes_.end()) {
+    const std::uint32_t value = stored->second;
+    attributes_.erase(stored);
+    attributes_[destination] = value;
+  }
+  return Succeed();
+}
+
+void SimFiles::PutFile(const std::wstring& path, const std::string& bytes) {
+  const std::string real = RealPath(path);
+  fs::create_directories(fs::path(real).parent_path());
+  std::ofstream out(real, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void SimFiles::MakeDirectories(const std::wstring& path) { fs::create_directories(RealPath(path)); }
+
+std::string SimFiles::FileBytes(const std::wstring& path) {
+  std::ifstream in(RealPath(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool SimFiles::Exists(const std::wstring& path) {
+  struct stat info;
+  return ::lstat(RealPath(path).c_str(), &info) == 0;
+}
+
+void SimFiles::CreateSymbolicLink(const std::wstring& link, const std::wstring& target) {
+  const std::string real = RealPath(link);
+  fs::create_directories(fs::path(real).parent_path());
+  fs::create_symlink(RealPath(target), real);
+}
+
+void SimFiles::CreateHardLink(const std::wstring& link, const std::wstring& existing) {
+  fs::create_hard_link(RealPath(existing), RealPath(link));
+}
+
+std::vector<std::wstring> SimFiles::ListTree(const std::wstring& root) {
+  std::vector<std::wstring> paths;
+  const std::string base = RealPath(root);
+  std::error_code error;
+  if (!fs::is_directory(base, error)) return paths;
+  std::wstring prefix = root;
+  if (!prefix.empty() && !IsSeparator(prefix.back())) prefix += L'\\';
+  for (const auto& entry : fs::recursive_directory_iterator(base, error)) {
+    std::wstring relative = FromUtf8(entry.path().lexically_relative(base).string());
+    for (wchar_t& c : relative) {
+      if (c == L'/') c = L'\\';
+    }
+    paths.push_back(prefix + relative + (entry.is_directory() && !entry.is_symlink() ? L"\\" : L""));
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::size_t SimFiles::OpenHandleCount() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return files_.size() + searches_.size();
+}
+
+std::string SimFiles::RealPath(const std::wstring& path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Resolved resolved;
+  if (!ResolveLocked(path, &resolved)) throw std::invalid_argument("not a path of the simulated disk");
+  return resolved.real;
+}
+
+}  // namespace sim
+}  // namespace os

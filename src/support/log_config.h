@@ -1,0 +1,25 @@
+// The logger's configuration: which level the calling executable logs at and whether records go
+// to a file, from the XML configuration file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace QV {
+
+struct LogConfiguration {
+  std::uint32_t logLevel = 0;
+  bool logToFile = false;
+};
+
+// Parses the document in text (modified in place, terminated by zero bytes) for the executable
+// exeName: Root's first matching Global entry (no or an empty Name) gives the defaults, its Exe
+// entries whose Name equals exeName without regard to case override them in document order.
+// False when the document is malformed or has no Root or no matching Global entry.
+bool ParseLogConfiguration(char* text, const std::wstring& exeName, LogConfiguration* configuration);
+
+// Reads the configuration file at path and parses it; false when it is missing, empty, unreadable
+// or fails to parse.
+bool LoadLogConfiguration(const std::wstring& path, const std::wstring& exeName, LogConfiguration* configuration);
+
+}  // namespace QV
