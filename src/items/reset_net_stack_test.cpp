@@ -45,7 +45,7 @@ TEST_F(ResetNetStackTest, WithoutNetshNothingIsLaunchedOrWritten) {
 }
 
 TEST_F(ResetNetStackTest, UnknownSystemDirectoryCountsAsMissingTool) {
-  machine_->sim_shell().AddFile(L"netsh.exe");  // a planted tool in the current directory
+  machine_->sim_shell().AddFile(L"C:\\Users\\Public\\netsh.exe");  // a planted tool outside the system directory
   machine_->sim_version().FailGetSystemDirectory(os::kErrorAccessDenied);
   EXPECT_FALSE(QVNetFixItemUtil::ResetNetStack());
   EXPECT_TRUE(machine_->sim_shell().launches().empty());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "os/files.h"
 #include "os/types.h"
 
 namespace os {
@@ -39,9 +40,6 @@ constexpr std::uint32_t kInaddrNone = 0xFFFFFFFFu;
 constexpr int kSocketError = -1;
 
 // Device access and NDIS queries.
-constexpr std::uint32_t kGenericRead = 0x80000000u;
-constexpr std::uint32_t kFileShareRead = 1;
-constexpr std::uint32_t kFileShareWrite = 2;
 constexpr std::uint32_t kIoctlNdisQueryGlobalStats = 0x00170002;
 constexpr std::uint32_t kOidGenMediaConnectStatus = 0x00010114;
 constexpr std::uint32_t kOidGenHardwareStatus = 0x00010102;

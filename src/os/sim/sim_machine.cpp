@@ -7,7 +7,7 @@ SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick)
     : kernel_(mode, startTick),
       network_(kernel_),
       web_(kernel_),
-      shell_(kernel_),
+      shell_(kernel_, files_),
       files_(kernel_),
       text_(kernel_),
       system_(kernel_),

@@ -1,6 +1,6 @@
 #include "os/sim/sim_shell.h"
 
-#include "os/sim/sim_fold.h"
+#include "os/sim/sim_files.h"
 #include "os/sim/sim_kernel.h"
 #include "os/types.h"
 
@@ -10,26 +10,26 @@ namespace sim {
 std::uintptr_t SimShell::ShellExecute(const std::wstring& verb, const std::wstring& file,
                                       const std::optional<std::wstring>& parameters,
                                       const std::optional<std::wstring>& directory, int showCommand) {
-  std::lock_guard<std::mutex> hold(lock_);
-  launches_.push_back({verb, file, parameters, directory, showCommand});
-  if (files_.count(FoldName(file)) == 0) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    launches_.push_back({verb, file, parameters, directory, showCommand});
+  }
+  if (!Exists(file)) {
     kernel_.SetLastError(kErrorFileNotFound);
     return 2;  // SE_ERR_FNF
   }
   return 42;
 }
 
+bool SimShell::Exists(const std::wstring& path) { return files_.GetFileAttributes(path) != kInvalidFileAttributes; }
+
 bool SimShell::PathFileExists(const std::wstring& path) {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (files_.count(FoldName(path)) != 0) return true;
+  if (Exists(path)) return true;
   kernel_.SetLastError(kErrorFileNotFound);
   return false;
 }
 
-void SimShell::AddFile(const std::wstring& path) {
-  std::lock_guard<std::mutex> hold(lock_);
-  files_.insert(FoldName(path));
-}
+void SimShell::AddFile(const std::wstring& path) { files_.PutFile(path, std::string()); }
 
 std::vector<SimShell::Launch> SimShell::launches() {
   std::lock_guard<std::mutex> hold(lock_);

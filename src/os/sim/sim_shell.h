@@ -1,11 +1,10 @@
-// The simulated machine's program launching: a recorder of every ShellExecuteW call, and the
-// files whose existence PathFileExistsW reports.
+// The simulated machine's program launching: a recorder of every ShellExecuteW call. Whether a
+// program or path exists is what the simulated disk says.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@ namespace os {
 namespace sim {
 
 class SimKernel;
+class SimFiles;
 
 class SimShell final : public Shell {
  public:
@@ -26,14 +26,14 @@ class SimShell final : public Shell {
     int showCommand;
   };
 
-  explicit SimShell(SimKernel& kernel) : kernel_(kernel) {}
+  SimShell(SimKernel& kernel, SimFiles& files) : kernel_(kernel), files_(files) {}
 
   std::uintptr_t ShellExecute(const std::wstring& verb, const std::wstring& file,
                               const std::optional<std::wstring>& parameters,
                               const std::optional<std::wstring>& directory, int showCommand) override;
   bool PathFileExists(const std::wstring& path) override;
 
-  // Set-up: a file that exists (case-insensitive path); launching it succeeds.
+  // Set-up: an empty file on the simulated disk; launching it succeeds.
   void AddFile(const std::wstring& path);
 
   // Every ShellExecuteW call, in order.
@@ -42,9 +42,11 @@ class SimShell final : public Shell {
   std::vector<std::wstring> commandLines();
 
  private:
+  bool Exists(const std::wstring& path);
+
   SimKernel& kernel_;
+  SimFiles& files_;
   std::mutex lock_;
-  std::set<std::wstring> files_;  // folded
   std::vector<Launch> launches_;
 };
 
