@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "items/net_fix_item_util.h"
 #include "os/sim/sim_machine.h"
 #include "os/unique_handle.h"
 #include "support/code_page.h"
@@ -14,11 +15,12 @@ namespace {
 
 const std::wstring kMessage = L"\u7b2c1\u6b65: \u68c0\u6d4b\u7f51\u5361\u8fde\u63a5 check the adapter link\r\n";
 
+// A step line as the items write it: the fixed text is not even copied while the logger is silent.
 void BM_SilentStatement(benchmark::State& state) {
   os::sim::ScopedMachineForTesting machine(os::sim::ClockMode::kReal);
-  QV::LogStatement(QV::kLogLevelStep, kMessage, __FILE__, L"QV::QVNetFixItemUtil::MyOutput", 76);  // initialises
+  QV::QVNetFixItemUtil::MyOutput(kMessage.c_str());  // initialises
   for (auto _ : state) {
-    QV::LogStatement(QV::kLogLevelStep, kMessage, __FILE__, L"QV::QVNetFixItemUtil::MyOutput", 76);
+    QV::QVNetFixItemUtil::MyOutput(kMessage.c_str());
   }
 }
 BENCHMARK(BM_SilentStatement);

@@ -9,10 +9,13 @@ namespace {
 
 constexpr const wchar_t* kProbeFunction = L"QV::QVCheckWinHttp::IsWinHttpConnectOk";
 
-void LogProbe(const std::wstring& text, int line) { LogStatement(kLogLevelDetail, text, __FILE__, kProbeFunction, line); }
+void LogProbe(const wchar_t* text, int line) { LogStatement(kLogLevelDetail, text, __FILE__, kProbeFunction, line); }
 
-std::wstring LastErrorText(const wchar_t* prefix) {
-  return prefix + std::to_wstring(static_cast<int>(os::CurrentMachine().sync().GetLastError()));
+// prefix followed by the thread's last error; the text is built only when the statement is used.
+void LogProbeWithLastError(const wchar_t* prefix, int line) {
+  const int error = static_cast<int>(os::CurrentMachine().sync().GetLastError());
+  if (!IsLogStatementWanted(kLogLevelDetail)) return;
+  LogStatement(kLogLevelDetail, prefix + std::to_wstring(error), __FILE__, kProbeFunction, line);
 }
 
 }  // namespace
@@ -96,7 +99,7 @@ bool QVCheckWinHttp::IsWinHttpConnectOk() {
     return false;
   }
   if (!web.SetTimeouts(session.get(), 10000, 10000, 10000, 10000)) {
-    LogProbe(LastErrorText(L"WinHttpSetTimeouts failed, error:"), __LINE__);
+    LogProbeWithLastError(L"WinHttpSetTimeouts failed, error:", __LINE__);
     return false;
   }
   os::UniqueWebHandle connection(web.Connect(session.get(), host, 80));
@@ -112,7 +115,7 @@ bool QVCheckWinHttp::IsWinHttpConnectOk() {
   if (reachable) {
     LogProbe(L"WinHttpQueryHeaders OK!", __LINE__);
   } else {
-    LogProbe(LastErrorText(L"WinHttpQueryHeaders failed , error:"), __LINE__);
+    LogProbeWithLastError(L"WinHttpQueryHeaders failed , error:", __LINE__);
   }
   return reachable;
 }

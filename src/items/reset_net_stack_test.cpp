@@ -97,7 +97,7 @@ TEST_F(ResetNetStackTest, WithoutAnAdapterTheCommandsStillRunAndNothingIsWritten
   EXPECT_EQ((Texts{L"dwMajorVersion = 6,dwMinorVersion = 1", L"强力修复成功\r\n"}), log_.messages());
 }
 
-TEST_F(ResetNetStackTest, RefusedWritesAndFailedLaunchesStillSucceed) {
+TEST_F(ResetNetStackTest, RefusedRegistryWritesStillSucceed) {
   AddAdapter();
   machine_->sim_version().SetWow64(true);
   machine_->sim_shell().AddFile(L"C:\\windows\\sysnative\\netsh.exe");
@@ -114,6 +114,15 @@ TEST_F(ResetNetStackTest, StrongRepairOfTheModuleReturnsNineWhenNetshRuns) {
   module->Initialize();
   EXPECT_EQ(9, module->StrongRepair());
   EXPECT_EQ(2u, CommandLines().size());
+  module->Release();
+}
+
+TEST_F(ResetNetStackTest, StrongRepairOfTheModuleReturnsEightWithoutNetsh) {
+  QVLinkmendModule* module = testing::NewModule();
+  module->Initialize();
+  EXPECT_EQ(8, module->StrongRepair());
+  EXPECT_TRUE(CommandLines().empty());
+  EXPECT_EQ(L"Get path failed\r\n", log_.messages().back());
   module->Release();
 }
 

@@ -67,12 +67,13 @@ bool AppendPath(std::wstring* path, const std::wstring& more) {
   std::wstring joined;
   if (HasDrive(more) || IsUnc(more)) {
     joined = more;
-  } else if (!more.empty() && more[0] == L'\\') {
-    joined = (HasDrive(*path) ? path->substr(0, 2) : std::wstring()) + more;
   } else {
+    // Leading backslashes of a relative part are dropped: it is appended, never rooted.
+    const std::size_t first = more.find_first_not_of(L'\\');
+    const std::wstring tail = first == std::wstring::npos ? std::wstring() : more.substr(first);
     joined = *path;
-    if (!joined.empty() && joined.back() != L'\\' && !more.empty()) joined += L'\\';
-    joined += more;
+    if (!joined.empty() && joined.back() != L'\\' && !tail.empty()) joined += L'\\';
+    joined += tail;
   }
   std::wstring result = Canonicalize(joined);
   if (Utf16Units(result) >= kMaxPath) return false;

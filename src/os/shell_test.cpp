@@ -17,7 +17,7 @@ TEST(AppendPathTest, JoinsAndCanonicalizesAsPathAppend) {
       {L"C:\\windows\\sysnative", L"regsvr32.exe", L"C:\\windows\\sysnative\\regsvr32.exe"},
       {L"C:\\windows\\system32", L".\\a\\.\\b", L"C:\\windows\\system32\\a\\b"},
       {L"C:\\", L"..\\..\\x", L"C:\\x"},
-      {L"C:\\windows", L"\\temp\\x", L"C:\\temp\\x"},
+      {L"C:\\windows", L"\\temp\\x", L"C:\\windows\\temp\\x"},
       {L"C:\\windows", L"D:\\other", L"D:\\other"},
       {L"C:\\windows", L"\\\\server\\share", L"\\\\server\\share"},
       {L"C:\\windows", L"", L"C:\\windows"},

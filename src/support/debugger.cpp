@@ -26,6 +26,8 @@ struct QVDebugger::State {
   MutexRecord fileMutex;
   std::wstring exeName;
   std::atomic<bool> initialized{false};
+  // Set when Init has finished, whatever it found: what Init writes is complete then.
+  std::atomic<bool> built{false};
   // Published last, with release order: a thread that sees a level sees everything else built.
   std::atomic<std::uint32_t> logLevel{0};
   std::atomic<bool> logToFile{false};
@@ -119,6 +121,10 @@ void QVDebugger::Init() {
   CriticalSectionGuard guard(state->initLock.get());
   if (state->initialized.load(std::memory_order_acquire)) return;
   state->initialized.store(true, std::memory_order_release);
+  struct MarkBuilt {
+    std::atomic<bool>& built;
+    ~MarkBuilt() { built.store(true, std::memory_order_release); }
+  } markBuilt{state->built};
 
   os::Machine& machine = os::CurrentMachine();
   std::wstring executable;
@@ -159,7 +165,7 @@ int QVDebugger::ShouldLog(std::uint32_t level) {
 void QVDebugger::FormatLine(std::int32_t level, std::wstring& text, const wchar_t* sourceFile,
                             const wchar_t* functionName, std::int32_t line) {
   State* state = state_.load(std::memory_order_acquire);
-  if (state == nullptr || !state->initialized.load(std::memory_order_acquire)) return;
+  if (state == nullptr || !state->built.load(std::memory_order_acquire)) return;
   os::Machine& machine = os::CurrentMachine();
   os::LocalTime now;
   machine.system().GetLocalTime(&now);

@@ -17,31 +17,31 @@ struct LibraryCache {
   std::vector<std::pair<std::wstring, os::ModuleHandle>> entries;
 };
 
-// Created on first use; the test guard's reset drops it (without unloading anything), so no
-// cache outlives the machine that loaded its libraries.
+// Created on first use and destroyed when the module is unloaded, without unloading the
+// libraries; the test guard's reset drops it the same way, so no cache outlives the machine that
+// loaded its libraries.
 std::mutex& CreationLock() {
   static std::mutex lock;
   return lock;
 }
 
-LibraryCache*& CacheSlot() {
-  static LibraryCache* cache = nullptr;
+std::unique_ptr<LibraryCache>& CacheSlot() {
+  static std::unique_ptr<LibraryCache> cache;
   return cache;
 }
 
 void ResetCache() {
   std::lock_guard<std::mutex> hold(CreationLock());
-  delete CacheSlot();
-  CacheSlot() = nullptr;
+  CacheSlot().reset();
 }
 
 LibraryCache& Cache() {
   std::lock_guard<std::mutex> hold(CreationLock());
   if (CacheSlot() == nullptr) {
     os::testing::RegisterStateReset(&ResetCache);
-    LibraryCache* cache = new LibraryCache();
+    auto cache = std::make_unique<LibraryCache>();
     cache->lock = os::CurrentMachine().sync().NewCriticalSection();
-    CacheSlot() = cache;
+    CacheSlot() = std::move(cache);
   }
   return *CacheSlot();
 }

@@ -32,4 +32,21 @@ void LogStatement(std::uint32_t level, const std::wstring& message, const char* 
   }
 }
 
+void LogStatement(std::uint32_t level, const wchar_t* message, const char* sourceFile, const wchar_t* functionName,
+                  int line) {
+  if (message == nullptr || !IsLogStatementWanted(level)) return;
+  try {
+    LogStatement(level, std::wstring(message), sourceFile, functionName, line);
+  } catch (...) {
+  }
+}
+
+bool IsLogStatementWanted(std::uint32_t level) {
+  try {
+    return IsLogCaptureActive() || QVDebugger::Instance().ShouldLog(level) != kLogOff;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace QV

@@ -17,6 +17,14 @@ enum LogLevel : std::uint32_t {
 // name and its source line. Never fails towards the caller.
 void LogStatement(std::uint32_t level, const std::wstring& message, const char* sourceFile,
                   const wchar_t* functionName, int line);
+// The same for a fixed text: a statement the logger will not use costs no copy of the text.
+// Null does nothing.
+void LogStatement(std::uint32_t level, const wchar_t* message, const char* sourceFile, const wchar_t* functionName,
+                  int line);
+
+// Whether a statement at level would be used: formatted by the logger or seen by a test's
+// capture. Callers that compose a message ask first, so a silent logger does no composing.
+bool IsLogStatementWanted(std::uint32_t level);
 
 namespace testing {
 

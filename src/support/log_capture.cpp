@@ -22,6 +22,8 @@ std::vector<testing::ScopedLogCapture::Statement>*& Captured() {
 
 }  // namespace
 
+bool IsLogCaptureActive() { return g_capturing.load(std::memory_order_acquire); }
+
 void CaptureLogStatement(std::uint32_t level, const std::wstring& message, const wchar_t* functionName, int line) {
   if (!g_capturing.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> hold(CaptureLock());

@@ -54,8 +54,9 @@ class MutexGuard {
 
   void Release() {
     if (record_ == nullptr) return;
-    os::CurrentMachine().sync().ReleaseMutex(record_->mutex);
+    // Cleared while the mutex is still ours: the record is shared by every thread that takes it.
     record_->held = false;
+    os::CurrentMachine().sync().ReleaseMutex(record_->mutex);
     record_ = nullptr;
   }
 

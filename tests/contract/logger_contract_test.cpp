@@ -76,7 +76,10 @@ TEST_F(LoggerContractTest, WritesTheAnsiRecordToThePerProcessFile) {
                               exeName + L"(PID:" + std::to_wstring(system.GetCurrentProcessId()) + L")|(SID:" +
                               std::to_wstring(sync().GetCurrentThreadId()) + L")|my_output.cpp(Line:76)]\r\n";
   EXPECT_EQ(QV::WideToAnsi(record), bytes);
-  EXPECT_EQ(L"D:(A;;GA;;;WD)", MutexDacl(exeName + QV::kLogMutexSuffix));
+  // Everyone alone, with every right: Windows may show the generic right mapped to the mutex's
+  // own rights (0x1f0001), Wine shows it as given (GA).
+  const std::wstring dacl = MutexDacl(exeName + QV::kLogMutexSuffix);
+  EXPECT_TRUE(dacl == L"D:(A;;GA;;;WD)" || dacl == L"D:(A;;0x1f0001;;;WD)") << std::string(dacl.begin(), dacl.end());
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ bool SimSystem::EnterCall(EntryPoint fn, const char* entry) {
     std::lock_guard<std::mutex> hold(lock_);
     const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(fn);
     const std::size_t index = (value - kEntryBase) / 16;
-    if (value <= kEntryBase || index > entries_.size() || entries_[index - 1].second != entry) {
+    if (value <= kEntryBase || index == 0 || index > entries_.size() || entries_[index - 1].second != entry) {
       calls_.push_back(std::string("wrong entry point for ") + entry);
       return false;
     }

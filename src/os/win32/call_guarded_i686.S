@@ -51,6 +51,7 @@ guard_handler:
         pushl   %ebx                    /* target frame */
         call    _RtlUnwind@16
 2:
+        movl    8(%esp), %ebx           /* reloaded: RtlUnwind need not keep ebx */
         movl    %ebx, %esp
         movl    8(%ebx), %ebp
         xorl    %eax, %eax
