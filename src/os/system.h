@@ -42,6 +42,29 @@ struct alignas(8) SecurityBuffers {
   unsigned char acl[64];
 };
 
+// A COM class or interface identifier, laid out as GUID.
+struct Guid {
+  std::uint32_t data1;
+  std::uint16_t data2;
+  std::uint16_t data3;
+  std::uint8_t data4[8];
+};
+inline bool operator==(const Guid& a, const Guid& b) {
+  if (a.data1 != b.data1 || a.data2 != b.data2 || a.data3 != b.data3) return false;
+  for (int i = 0; i < 8; ++i) {
+    if (a.data4[i] != b.data4[i]) return false;
+  }
+  return true;
+}
+// An interface pointer of a COM object, owned by the caller (one reference).
+using ComObject = void*;
+constexpr std::uint32_t kClsCtxInprocServer = 0x1;
+constexpr std::int32_t kSOk = 0;
+constexpr std::int32_t kSFalse = 1;
+constexpr std::int32_t kENoInterface = static_cast<std::int32_t>(0x80004002u);
+constexpr std::int32_t kEFail = static_cast<std::int32_t>(0x80004005u);
+constexpr std::int32_t kClassNotRegistered = static_cast<std::int32_t>(0x80040154u);
+
 // A routine run by CallGuarded.
 using GuardedRoutine = void (*)(void* context);
 
@@ -97,6 +120,18 @@ class System {
   // Sync::CreateMutex; the handle is closed with Sync::CloseHandle.
   virtual Handle CreateMutexWithSecurity(const SecurityBuffers* security, bool initialOwner,
                                          const std::wstring& name) = 0;
+
+  // COM: Ole32's start-up and object creation through entry points looked up by the caller, and
+  // IUnknown's QueryInterface and Release on an object the caller holds. Results are HRESULTs.
+  // CoInitialize(null).
+  virtual std::int32_t CallCoInitialize(EntryPoint fn) = 0;
+  virtual void CallCoUninitialize(EntryPoint fn) = 0;
+  // CoCreateInstance(clsid, no outer object, context, iid, object); object untouched on failure.
+  virtual std::int32_t CallCoCreateInstance(EntryPoint fn, const Guid& clsid, std::uint32_t context, const Guid& iid,
+                                            ComObject* object) = 0;
+  virtual std::int32_t QueryInterface(ComObject object, const Guid& iid, ComObject* result) = 0;
+  // Returns the count left.
+  virtual std::uint32_t ReleaseObject(ComObject object) = 0;
 };
 
 }  // namespace os

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include <vector>
+
+#include "os/system.h"
 #include "os/types.h"
 
 namespace os {
@@ -29,6 +32,25 @@ class Text {
                                   int capacity) = 0;
   // GetACP.
   virtual std::uint32_t GetACP() = 0;
+
+  // MLang's code-page detection on an object the caller created (System::CallCoCreateInstance)
+  // and queried for the interface named. Each returns an HRESULT and, on S_OK or S_FALSE, the
+  // code pages reported, at most capacity of them, in the reported order; codePages is untouched
+  // otherwise.
+  // IMultiLanguage2::DetectInputCodepage(flags, preferredCodePage, bytes, length, scores).
+  virtual std::int32_t DetectInputCodepage(ComObject multiLanguage2, std::uint32_t flags,
+                                           std::uint32_t preferredCodePage, const char* bytes, int length,
+                                           int capacity, std::vector<std::uint32_t>* codePages) = 0;
+  // IMultiLanguage3::DetectOutboundCodePage(flags, text, length, no preferred code pages).
+  virtual std::int32_t DetectOutboundCodePage(ComObject multiLanguage3, std::uint32_t flags, const wchar_t* text,
+                                              int length, int capacity, std::vector<std::uint32_t>* codePages) = 0;
 };
+
+// MLang's class and interfaces.
+constexpr Guid kClsidCMultiLanguage = {0x275C23E2, 0x3747, 0x11D0, {0x9F, 0xEA, 0x00, 0xAA, 0x00, 0x3F, 0x86, 0x46}};
+constexpr Guid kIidIMultiLanguage = {0x275C23E1, 0x3747, 0x11D0, {0x9F, 0xEA, 0x00, 0xAA, 0x00, 0x3F, 0x86, 0x46}};
+constexpr Guid kIidIMultiLanguage2 = {0xDCCFC164, 0x2B38, 0x11D2, {0xB7, 0xEC, 0x00, 0xC0, 0x4F, 0x8F, 0x5D, 0x9A}};
+constexpr Guid kIidIMultiLanguage3 = {0x4E5868AB, 0xB157, 0x4623, {0x9A, 0xCC, 0x6A, 0x1D, 0x9C, 0xAE, 0xBE, 0x04}};
+constexpr std::uint32_t kMlDetectValid = 4;  // MLDETECTF_VALID
 
 }  // namespace os

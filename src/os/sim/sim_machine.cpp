@@ -9,7 +9,7 @@ SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick)
       web_(kernel_),
       shell_(kernel_, files_),
       files_(kernel_),
-      text_(kernel_),
+      text_(kernel_, system_),
       system_(kernel_),
       version_(kernel_) {}
 

@@ -53,6 +53,12 @@ class SimSystem final : public System {
                                void* sid) override;
   bool CallSetSecurityDescriptorDacl(EntryPoint fn, SecurityBuffers* buffers) override;
   Handle CreateMutexWithSecurity(const SecurityBuffers* security, bool initialOwner, const std::wstring& name) override;
+  std::int32_t CallCoInitialize(EntryPoint fn) override;
+  void CallCoUninitialize(EntryPoint fn) override;
+  std::int32_t CallCoCreateInstance(EntryPoint fn, const Guid& clsid, std::uint32_t context, const Guid& iid,
+                                    ComObject* object) override;
+  std::int32_t QueryInterface(ComObject object, const Guid& iid, ComObject* result) override;
+  std::uint32_t ReleaseObject(ComObject object) override;
 
   // Set-up.
   void SetProcessId(std::uint32_t pid);
@@ -76,6 +82,12 @@ class SimSystem final : public System {
   // The access list a named mutex was created with; nullopt for default security.
   std::optional<std::vector<Ace>> MutexDacl(const std::wstring& name);
   bool MutexCreatedWithSecurityCall(const std::wstring& name);
+  // COM: CoInitialize calls not yet balanced by CoUninitialize, and interface references not yet
+  // released. The MLang class is registered while "mlang.dll" is a library of the machine.
+  int ComInitializations();
+  std::size_t OutstandingComObjects();
+  // Whether object is a live reference to the interface iid (for the simulated MLang calls).
+  bool IsLiveInterface(ComObject object, const Guid& iid);
 
   static ModuleHandle ExecutableModule() { return reinterpret_cast<ModuleHandle>(0x00400000); }
   static ModuleHandle OwnModule() { return reinterpret_cast<ModuleHandle>(0x10000000); }
@@ -116,6 +128,9 @@ class SimSystem final : public System {
   std::uintptr_t nextAllocation_ = 0x900000;
   std::map<const void*, Descriptor> descriptors_;
   std::map<std::wstring, std::optional<std::vector<Ace>>> mutexSecurity_;
+  int comInitializations_ = 0;
+  std::map<std::uintptr_t, Guid> comObjects_;  // interface reference -> its interface
+  std::uintptr_t nextComObject_ = 0xC0000;
 };
 
 }  // namespace sim

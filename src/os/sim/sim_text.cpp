@@ -1,6 +1,10 @@
 #include "os/sim/sim_text.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+#include <unicode/ucsdet.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <cwchar>
@@ -9,6 +13,7 @@
 #include <string>
 
 #include "os/sim/sim_kernel.h"
+#include "os/sim/sim_system.h"
 
 namespace os {
 namespace sim {
@@ -19,21 +24,26 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
+// ICU's name of the converter that stands for a Windows code page.
+std::string IcuName(std::uint32_t codePage) {
+  switch (codePage) {
+    case kCodePageUtf8: return "UTF-8";
+    case 65000: return "UTF-7";
+    case 20127: return "US-ASCII";
+    case 936: return "windows-936-2000";
+    case 54936: return "GB18030";
+    default: return "windows-" + std::to_string(codePage);
+  }
+}
+
 // The ICU converter that behaves as the Windows code page does, or none for a code page the
 // machine does not know. Each thread keeps the converters it opened (conversions reset them).
 UConverter* OpenCodePage(std::uint32_t codePage) {
   thread_local std::map<std::uint32_t, Converter> converters;
   auto found = converters.find(codePage);
   if (found != converters.end()) return found->second.get();
-  std::string name;
-  switch (codePage) {
-    case kCodePageUtf8: name = "UTF-8"; break;
-    case 20127: name = "US-ASCII"; break;
-    case 936: name = "windows-936-2000"; break;
-    default: name = "windows-" + std::to_string(codePage); break;
-  }
   UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open(name.c_str(), &status));
+  Converter converter(ucnv_open(IcuName(codePage).c_str(), &status));
   if (U_FAILURE(status)) return nullptr;
   if (codePage != kCodePageUtf8) {
     // Windows' own default character, and its best-fit mappings towards the code page.
@@ -154,6 +164,122 @@ int SimText::WideCharToMultiByte(std::uint32_t codePage, const wchar_t* text, in
   std::memcpy(out, bytes.data(), static_cast<std::size_t>(needed));
   kernel_.SetLastError(kErrorSuccess);
   return needed;
+}
+
+namespace {
+
+constexpr std::int32_t kEInvalidArg = static_cast<std::int32_t>(0x80070057u);
+
+// The Windows code page of a charset ICU's detector names; 0 for one without a match.
+std::uint32_t CodePageOfCharset(const std::string& name) {
+  static const struct {
+    const char* name;
+    std::uint32_t codePage;
+  } kCharsets[] = {
+      {"UTF-8", 65001},        {"UTF-16LE", 1200},      {"UTF-16BE", 1201},     {"ISO-8859-1", 1252},
+      {"windows-1252", 1252},  {"ISO-8859-2", 1250},    {"windows-1250", 1250}, {"ISO-8859-5", 1251},
+      {"windows-1251", 1251},  {"KOI8-R", 20866},       {"ISO-8859-7", 1253},   {"ISO-8859-8", 1255},
+      {"ISO-8859-8-I", 1255},  {"ISO-8859-9", 1254},    {"ISO-8859-6", 1256},   {"windows-1256", 1256},
+      {"Shift_JIS", 932},      {"EUC-JP", 51932},       {"GB18030", 936},       {"Big5", 950},
+      {"EUC-KR", 949},
+  };
+  for (const auto& charset : kCharsets) {
+    if (name == charset.name) return charset.codePage;
+  }
+  return 0;
+}
+
+struct DetectorCloser {
+  void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
+};
+
+// The code pages ICU's detector finds for bytes, most confident first, without repeats.
+std::vector<std::uint32_t> IcuCandidates(const char* bytes, int length) {
+  std::vector<std::uint32_t> codePages;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCharsetDetector, DetectorCloser> detector(ucsdet_open(&status));
+  if (U_FAILURE(status)) return codePages;
+  ucsdet_setText(detector.get(), bytes, length, &status);
+  int32_t found = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &found, &status);
+  if (U_FAILURE(status)) return codePages;
+  for (int32_t i = 0; i < found; ++i) {
+    UErrorCode nameStatus = U_ZERO_ERROR;
+    const char* name = ucsdet_getName(matches[i], &nameStatus);
+    if (U_FAILURE(nameStatus) || name == nullptr) continue;
+    const std::uint32_t codePage = CodePageOfCharset(name);
+    if (codePage != 0 && std::find(codePages.begin(), codePages.end(), codePage) == codePages.end()) {
+      codePages.push_back(codePage);
+    }
+  }
+  return codePages;
+}
+
+// Whether the code page holds every character of units, without substitutes or best fits.
+bool HoldsText(std::uint32_t codePage, const std::u16string& units) {
+  if (codePage == 1200 || codePage == 1201 || codePage == kCodePageUtf8) return true;
+  UErrorCode status = U_ZERO_ERROR;
+  Converter converter(ucnv_open(IcuName(codePage).c_str(), &status));
+  if (U_FAILURE(status)) return false;
+  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  ucnv_setFallback(converter.get(), false);
+  std::string bytes(units.size() * 4 + 4, '\0');
+  ucnv_fromUChars(converter.get(), &bytes[0], static_cast<int32_t>(bytes.size()),
+                  reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &status);
+  return U_SUCCESS(status);
+}
+
+}  // namespace
+
+std::int32_t SimText::DetectInputCodepage(ComObject multiLanguage2, std::uint32_t /*flags*/,
+                                          std::uint32_t preferredCodePage, const char* bytes, int length,
+                                          int capacity, std::vector<std::uint32_t>* codePages) {
+  if (!system_.IsLiveInterface(multiLanguage2, kIidIMultiLanguage2) || bytes == nullptr || length <= 0 ||
+      capacity <= 0 || codePages == nullptr) {
+    return kEInvalidArg;
+  }
+  std::optional<std::vector<std::uint32_t>> fixed;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    inputDetections_.push_back({std::string(bytes, static_cast<std::size_t>(length)), preferredCodePage, capacity});
+    fixed = inputCodePages_;
+  }
+  std::vector<std::uint32_t> found = fixed ? *fixed : IcuCandidates(bytes, length);
+  if (found.empty()) return kEFail;
+  auto preferred = std::find(found.begin(), found.end(), preferredCodePage);
+  if (preferredCodePage != 0 && preferred != found.end()) std::rotate(found.begin(), preferred, preferred + 1);
+  if (found.size() > static_cast<std::size_t>(capacity)) found.resize(static_cast<std::size_t>(capacity));
+  *codePages = found;
+  return kSOk;
+}
+
+std::int32_t SimText::DetectOutboundCodePage(ComObject multiLanguage3, std::uint32_t /*flags*/, const wchar_t* text,
+                                             int length, int capacity, std::vector<std::uint32_t>* codePages) {
+  if (!system_.IsLiveInterface(multiLanguage3, kIidIMultiLanguage3) || text == nullptr || length < 0 ||
+      capacity <= 0 || codePages == nullptr) {
+    return kEInvalidArg;
+  }
+  const std::u16string units = ToUtf16(text, length);
+  const std::uint32_t candidates[] = {GetACP(), 1252, 1250, 1251, 1253, 1254, 1255, 1256, 1257, 874,
+                                      932,      936,  949,  950,  65001, 1200};
+  std::vector<std::uint32_t> found;
+  for (std::uint32_t codePage : candidates) {
+    if (found.size() >= static_cast<std::size_t>(capacity)) break;
+    if (std::find(found.begin(), found.end(), codePage) != found.end()) continue;
+    if (HoldsText(codePage, units)) found.push_back(codePage);
+  }
+  *codePages = found;
+  return kSOk;
+}
+
+void SimText::SetInputCodePages(const std::optional<std::vector<std::uint32_t>>& codePages) {
+  std::lock_guard<std::mutex> hold(lock_);
+  inputCodePages_ = codePages;
+}
+
+std::vector<SimText::InputDetection> SimText::InputDetections() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return inputDetections_;
 }
 
 }  // namespace sim

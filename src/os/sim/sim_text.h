@@ -4,6 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "os/text.h"
 
@@ -11,23 +15,47 @@ namespace os {
 namespace sim {
 
 class SimKernel;
+class SimSystem;
 
 class SimText final : public Text {
  public:
-  explicit SimText(SimKernel& kernel) : kernel_(kernel) {}
+  SimText(SimKernel& kernel, SimSystem& system) : kernel_(kernel), system_(system) {}
 
   int MultiByteToWideChar(std::uint32_t codePage, const char* bytes, int length, wchar_t* out,
                           int capacity) override;
   int WideCharToMultiByte(std::uint32_t codePage, const wchar_t* text, int length, char* out,
                           int capacity) override;
   std::uint32_t GetACP() override { return ansiCodePage_.load(); }
+  // ICU's charset detector proposes the input code pages, most confident first (the preferred
+  // code page first when it is among them); the outbound code pages are those of a fixed list,
+  // the ANSI code page first, that hold the whole text.
+  std::int32_t DetectInputCodepage(ComObject multiLanguage2, std::uint32_t flags, std::uint32_t preferredCodePage,
+                                   const char* bytes, int length, int capacity,
+                                   std::vector<std::uint32_t>* codePages) override;
+  std::int32_t DetectOutboundCodePage(ComObject multiLanguage3, std::uint32_t flags, const wchar_t* text, int length,
+                                      int capacity, std::vector<std::uint32_t>* codePages) override;
 
   // Set-up: the machine's ANSI code page (1252 unless set; 936 for a Chinese system).
   void SetAnsiCodePage(std::uint32_t codePage) { ansiCodePage_.store(codePage); }
+  // Set-up: fixed answers of the input detection instead of ICU's (nullopt restores ICU); an
+  // empty list makes the detection fail (E_FAIL).
+  void SetInputCodePages(const std::optional<std::vector<std::uint32_t>>& codePages);
+
+  // Inspection: every input detection made, as the bytes it saw and its preferred code page.
+  struct InputDetection {
+    std::string bytes;
+    std::uint32_t preferredCodePage;
+    int capacity;
+  };
+  std::vector<InputDetection> InputDetections();
 
  private:
   SimKernel& kernel_;
+  SimSystem& system_;
   std::atomic<std::uint32_t> ansiCodePage_{1252};
+  std::mutex lock_;
+  std::optional<std::vector<std::uint32_t>> inputCodePages_;
+  std::vector<InputDetection> inputDetections_;
 };
 
 }  // namespace sim

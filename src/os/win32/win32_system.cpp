@@ -13,6 +13,8 @@
 #include "os/win32/call_guarded.h"
 #include "os/win32/win32_system.h"
 
+#include <cstring>
+
 namespace os {
 namespace win32 {
 namespace {
@@ -143,6 +145,49 @@ Handle Win32System::CreateMutexWithSecurity(const SecurityBuffers* security, boo
   return ::CreateMutexW(security != nullptr ? &attributes : nullptr, initialOwner ? TRUE : FALSE,
                         name.empty() ? nullptr : name.c_str());
 }
+
+namespace {
+
+static_assert(sizeof(Guid) == sizeof(GUID), "Guid is laid out as GUID");
+
+GUID ToGuid(const Guid& guid) {
+  GUID result;
+  std::memcpy(&result, &guid, sizeof result);
+  return result;
+}
+
+}  // namespace
+
+std::int32_t Win32System::CallCoInitialize(EntryPoint fn) {
+  using Fn = HRESULT(WINAPI*)(LPVOID);
+  return As<Fn>(fn)(nullptr);
+}
+
+void Win32System::CallCoUninitialize(EntryPoint fn) {
+  using Fn = void(WINAPI*)();
+  As<Fn>(fn)();
+}
+
+std::int32_t Win32System::CallCoCreateInstance(EntryPoint fn, const Guid& clsid, std::uint32_t context,
+                                               const Guid& iid, ComObject* object) {
+  using Fn = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+  const GUID classId = ToGuid(clsid);
+  const GUID interfaceId = ToGuid(iid);
+  void* created = nullptr;
+  const HRESULT result = As<Fn>(fn)(classId, nullptr, context, interfaceId, &created);
+  if (SUCCEEDED(result)) *object = created;
+  return result;
+}
+
+std::int32_t Win32System::QueryInterface(ComObject object, const Guid& iid, ComObject* result) {
+  const GUID interfaceId = ToGuid(iid);
+  void* found = nullptr;
+  const HRESULT hr = static_cast<IUnknown*>(object)->QueryInterface(interfaceId, &found);
+  if (SUCCEEDED(hr)) *result = found;
+  return hr;
+}
+
+std::uint32_t Win32System::ReleaseObject(ComObject object) { return static_cast<IUnknown*>(object)->Release(); }
 
 }  // namespace win32
 }  // namespace os

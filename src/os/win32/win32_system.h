@@ -28,6 +28,12 @@ class Win32System final : public System {
                                void* sid) override;
   bool CallSetSecurityDescriptorDacl(EntryPoint fn, SecurityBuffers* buffers) override;
   Handle CreateMutexWithSecurity(const SecurityBuffers* security, bool initialOwner, const std::wstring& name) override;
+  std::int32_t CallCoInitialize(EntryPoint fn) override;
+  void CallCoUninitialize(EntryPoint fn) override;
+  std::int32_t CallCoCreateInstance(EntryPoint fn, const Guid& clsid, std::uint32_t context, const Guid& iid,
+                                    ComObject* object) override;
+  std::int32_t QueryInterface(ComObject object, const Guid& iid, ComObject* result) override;
+  std::uint32_t ReleaseObject(ComObject object) override;
 };
 
 }  // namespace win32

@@ -1,0 +1,168 @@
+#include "support/code_page_converter.h"
+
+#include <cerrno>
+#include <climits>
+
+#include "os/machine.h"
+#include "support/code_page.h"
+#include "support/utf16_text.h"
+
+namespace QV {
+namespace {
+
+constexpr std::uint32_t kNoCodePage = 0xFFFF;
+
+const struct {
+  const wchar_t* name;
+  std::uint32_t codePage;
+} kEncodingNames[] = {
+    {L"ANSI/OEM - Simplified Chinese (PRC, Singapore)", 936},
+    {L"ANSI/OEM - Traditional Chinese", 950},
+    {L"UCS-2-LE", 1200},
+    {L"UCS-2-BE", 1201},
+    {L"Windows XP: GB18030 Simplified Chinese (4 Byte)", 54936},
+    {L"UTF-7", 65000},
+    {L"UTF-8", 65001},
+    {L"UTF-32-LE", 65005},
+    {L"UTF-32-BE", 65006},
+};
+
+bool IsUtf16(std::uint32_t codePage) { return codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be; }
+
+bool Fail(int error) {
+  errno = error;
+  return false;
+}
+
+// The code page a name stands for: the system ANSI code page for the empty name.
+bool ResolveName(const std::wstring& name, std::uint32_t* codePage) {
+  if (name.empty()) {
+    *codePage = os::CurrentMachine().text().GetACP();
+    return true;
+  }
+  *codePage = CodePageOfEncodingName(name);
+  return *codePage != 0;
+}
+
+// Whether the system converts from the code page at all (a size query on one byte).
+bool SystemAccepts(std::uint32_t codePage) {
+  if (IsUtf16(codePage)) return true;
+  const char probe = 'a';
+  return os::CurrentMachine().text().MultiByteToWideChar(codePage, &probe, 1, nullptr, 0) > 0;
+}
+
+// UTF-16 text of the byte order given, from an 8-bit code page.
+bool EightBitToUtf16(std::uint32_t source, const char* bytes, std::size_t count, std::u16string* units) {
+  bool ok = true;
+  const std::wstring text = MultiByteToWide(bytes, static_cast<int>(count), source, &ok);
+  if (!ok) return false;
+  *units = ToUtf16Units(text);
+  return true;
+}
+
+bool Utf16ToEightBit(const std::u16string& units, std::uint32_t target, std::string* out) {
+  if (units.empty()) {
+    out->clear();
+    return true;
+  }
+  const std::wstring text = FromUtf16Units(units.data(), units.size());
+  os::Text& system = os::CurrentMachine().text();
+  const int length = static_cast<int>(text.size());
+  const int needed = system.WideCharToMultiByte(target, text.data(), length, nullptr, 0);
+  if (needed <= 0) return Fail(EINVAL);
+  std::string bytes(static_cast<std::size_t>(needed), '\0');
+  const int written = system.WideCharToMultiByte(target, text.data(), length, &bytes[0], needed);
+  if (written <= 0 || written > needed) return Fail(EINVAL);
+  bytes.resize(static_cast<std::size_t>(written));
+  *out = bytes;
+  return true;
+}
+
+}  // namespace
+
+const wchar_t* EncodingNameOfId(int id) {
+  switch (id) {
+    case 1: case 2: return L"ANSI/OEM - Simplified Chinese (PRC, Singapore)";
+    case 3: return L"Windows XP: GB18030 Simplified Chinese (4 Byte)";
+    case 4: return L"ANSI/OEM - Traditional Chinese";
+    case 5: return L"UTF-7";
+    case 6: return L"UTF-8";
+    case 7: case 9: case 13: case 15: return L"UCS-2-LE";
+    case 8: case 14: return L"UCS-2-BE";
+    case 10: case 12: case 16: case 18: return L"UTF-32-LE";
+    case 11: case 17: return L"UTF-32-BE";
+    default: return L"";
+  }
+}
+
+std::uint32_t CodePageOfEncodingName(const std::wstring& name) {
+  for (const auto& entry : kEncodingNames) {
+    if (name == entry.name) return entry.codePage;
+  }
+  return 0;
+}
+
+bool OpenConverter(CodePageConverter* converter, const std::wstring& targetName, const std::wstring& sourceName) {
+  converter->opened = false;
+  converter->pair = 0xFFFFFFFFu;
+  std::uint32_t source = 0;
+  std::uint32_t target = 0;
+  if (!ResolveName(sourceName, &source) || !ResolveName(targetName, &target)) return Fail(EINVAL);
+  if (source > 0xFFFE || target > 0xFFFE) return Fail(EINVAL);
+  if (!SystemAccepts(source) || !SystemAccepts(target)) return Fail(EINVAL);
+  converter->pair = (source << 16) | target;
+  converter->opened = true;
+  return true;
+}
+
+bool OpenConverterById(CodePageConverter* converter, int targetId, int sourceId) {
+  return OpenConverter(converter, EncodingNameOfId(targetId), EncodingNameOfId(sourceId));
+}
+
+bool ConvertBytes(const CodePageConverter& converter, const char* bytes, std::size_t count, std::string* out) {
+  if (!converter.opened) return Fail(EBADF);
+  if (bytes == nullptr || count == 0) return Fail(EINVAL);
+  if (count > static_cast<std::size_t>(INT_MAX / 4)) return Fail(EINVAL);
+  const std::uint32_t source = converter.pair >> 16;
+  const std::uint32_t target = converter.pair & 0xFFFF;
+  if (source == kNoCodePage || target == kNoCodePage) return Fail(EINVAL);
+  if (source == target) {
+    out->assign(bytes, count);
+    return true;
+  }
+  if (IsUtf16(source) && IsUtf16(target)) {
+    std::string swapped(bytes, count);
+    for (std::size_t i = 0; i + 1 < count; i += 2) std::swap(swapped[i], swapped[i + 1]);
+    *out = swapped;
+    return true;
+  }
+  if (IsUtf16(source)) {
+    if (count % 2 != 0) return Fail(EILSEQ);
+    return Utf16ToEightBit(BytesToUtf16Units(bytes, count, source == kCodePageUtf16Be), target, out);
+  }
+  std::u16string units;
+  if (!EightBitToUtf16(source, bytes, count, &units)) return Fail(EINVAL);
+  if (!IsUtf16(target)) return Utf16ToEightBit(units, target, out);
+  if (!units.empty()) units.push_back(u'\0');
+  *out = Utf16UnitsToBytes(units, target == kCodePageUtf16Be);
+  return true;
+}
+
+bool ConvertToWide(const CodePageConverter& converter, const char* bytes, std::size_t count, std::wstring* out) {
+  if (!converter.opened) return Fail(EBADF);
+  const std::uint32_t target = converter.pair & 0xFFFF;
+  if (!IsUtf16(target)) return Fail(EINVAL);
+  std::string converted;
+  if (!ConvertBytes(converter, bytes, count, &converted)) return false;
+  const std::u16string units = BytesToUtf16Units(converted.data(), converted.size(), target == kCodePageUtf16Be);
+  const std::size_t end = units.find(u'\0');
+  *out = FromUtf16Units(units.data(), end == std::u16string::npos ? units.size() : end);
+  return true;
+}
+
+void CloseConverter(CodePageConverter* converter) {
+  converter->opened = false;
+  converter->pair = 0xFFFFFFFFu;
+}
+
+}  // namespace QV

@@ -1,0 +1,64 @@
+#include "support/config_store.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "os/sim/sim_machine.h"
+
+namespace QV {
+namespace {
+
+using os::sim::ScopedMachineForTesting;
+
+constexpr const wchar_t* kPath = L"C:\\Users\\user\\AppData\\Roaming\\Sentrova\\Config\\Settings";
+
+TEST(ConfigStoreTest, ParsesSectionsKeysAndValues) {
+  ScopedMachineForTesting machine;
+  ConfigStore store;
+  store.Parse(
+      "\xEF\xBB\xBF; comment\r\nloose=before any section\r\n[One]\r\nkey=value=with=equals\r\n#x=y\r\n"
+      "empty=\r\n[Two]\nkey=second\nno equals sign\n[Broken\nkey=lost\n[One]\nadded=\xE4\xB8\xAD");
+  const struct {
+    const wchar_t* section;
+    const wchar_t* key;
+    std::wstring value;
+  } cases[] = {
+      {L"One", L"key", L"value=with=equals"}, {L"One", L"empty", L""},      {L"One", L"#x", L"<default>"},
+      {L"Two", L"key", L"second"},            {L"one", L"key", L"<default>"}, {L"One", L"added", L"\u4e2d"},
+      {L"", L"loose", L"<default>"},          {L"Broken", L"key", L"<default>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value, store.GetString(c.section, c.key, L"<default>")) << c.section << c.key;
+  store.Clear();
+  EXPECT_EQ(L"<default>", store.GetString(L"Two", L"key", L"<default>"));
+}
+
+TEST(ConfigStoreTest, LoadRetriesWhileTheFileIsHeld) {
+  ScopedMachineForTesting machine;
+  machine->sim_files().PutFile(kPath, "[S]\nk=v\n");
+  os::Files& files = machine->files();
+  os::Handle held = files.CreateFile(kPath, os::kGenericRead | os::kGenericWrite, 0, os::kOpenExisting, 0);
+  ASSERT_NE(os::InvalidHandle(), held);
+  ConfigStore store;
+  const std::uint32_t start = machine->clock().GetTickCount();
+  EXPECT_FALSE(store.Load(kPath));
+  // 40 attempts, 50 ms apart.
+  EXPECT_EQ(39u * 50u, machine->clock().GetTickCount() - start);
+  files.CloseHandle(held);
+  EXPECT_TRUE(store.Load(kPath));
+  EXPECT_EQ(L"v", store.GetString(L"S", L"k", L""));
+  EXPECT_FALSE(store.Load(L"C:\\missing"));
+  EXPECT_EQ(L"", store.GetString(L"S", L"k", L""));  // a failed load leaves the store empty
+}
+
+TEST(ConfigStoreTest, MutexNameDependsOnThePathOnly) {
+  const std::wstring name = ConfigStoreMutexName(kPath);
+  EXPECT_EQ(0u, name.find(L"{47FF0D24-E0A5-4163-8546-DE7217D2F141}."));
+  EXPECT_EQ(name.size(), std::wstring(L"{47FF0D24-E0A5-4163-8546-DE7217D2F141}.").size() + 16);
+  EXPECT_EQ(std::wstring::npos, name.find(L'\\'));
+  EXPECT_EQ(name, ConfigStoreMutexName(L"c:\\users\\USER\\appdata\\roaming\\sentrova\\config\\settings"));
+  EXPECT_NE(name, ConfigStoreMutexName(L"C:\\Other"));
+}
+
+}  // namespace
+}  // namespace QV

@@ -1,0 +1,132 @@
+#include "support/text_file.h"
+
+#include <vector>
+
+#include "os/machine.h"
+#include "support/code_page_converter.h"
+#include "support/multi_language.h"
+#include "support/text_decode.h"
+#include "support/utf16_text.h"
+
+namespace QV {
+namespace {
+
+struct Mark {
+  const char* bytes;
+  int length;
+  int encoding;
+};
+
+// Longest marks first: FF FE 00 00 is UTF-32LE, FF FE alone UTF-16LE.
+constexpr Mark kMarks[] = {
+    {"\xFF\xFE\x00\x00", 4, kEncodingUtf32Le}, {"\x00\x00\xFE\xFF", 4, kEncodingUtf32Be},
+    {"\xEF\xBB\xBF", 3, kEncodingUtf8},        {"\xFF\xFE", 2, kEncodingUcs2Le},
+    {"\xFE\xFF", 2, kEncodingUcs2Be},
+};
+
+int EncodingOfCodePage(std::uint32_t codePage) {
+  switch (codePage) {
+    case 65000: return kEncodingUtf7;
+    case 65001: return kEncodingUtf8;
+    case 65005: return kEncodingUtf32Le;
+    case 65006: return kEncodingUtf32Be;
+    case 54936: return kEncodingGb18030;
+    case 1201: return kEncodingUcs2Be;
+    case 1200: return kEncodingUcs2Le;
+    case 936: return 2;
+    case 950: return 4;
+    default: return kEncodingUndetermined;
+  }
+}
+
+}  // namespace
+
+bool TextFile::Open(const std::wstring& path) {
+  Close();
+  os::Files& files = os::CurrentMachine().files();
+  os::UniqueFileHandle file(files.CreateFile(path, os::kGenericRead, os::kFileShareRead, os::kOpenExisting, 0));
+  if (!file) return false;
+  unsigned char head[4] = {0, 0, 0, 0};
+  int count = 0;
+  for (; count < 4; ++count) {
+    std::uint32_t read = 0;
+    if (!files.ReadFile(file.get(), &head[count], 1, &read) || read != 1) break;
+  }
+  markLength_ = 0;
+  encoding_ = kEncodingNone;
+  for (const Mark& mark : kMarks) {
+    if (count < mark.length) continue;
+    bool matches = true;
+    for (int i = 0; i < mark.length; ++i) matches = matches && head[i] == static_cast<unsigned char>(mark.bytes[i]);
+    if (matches) {
+      markLength_ = mark.length;
+      encoding_ = mark.encoding;
+      break;
+    }
+  }
+  file_ = std::move(file);
+  ok_ = true;
+  return true;
+}
+
+bool TextFile::ReadAll(std::wstring* text) {
+  ok_ = false;
+  if (!file_) return false;
+  os::Files& files = os::CurrentMachine().files();
+  std::uint64_t size = 0;
+  if (!files.GetFileSize(file_.get(), &size) || size > kMaxSize) return false;
+  text->clear();
+  if (size <= static_cast<std::uint64_t>(markLength_)) {
+    ok_ = true;
+    return true;
+  }
+  const std::uint32_t wanted = static_cast<std::uint32_t>(size) - static_cast<std::uint32_t>(markLength_);
+  if (!files.SetFilePointer(file_.get(), markLength_, os::kFileBegin, nullptr)) return false;
+  std::vector<char> data(static_cast<std::size_t>(wanted) + 2, '\0');
+  std::uint32_t read = 0;
+  if (!files.ReadFile(file_.get(), data.data(), wanted, &read) || read > wanted) return false;
+  if (read == 0) {
+    ok_ = true;
+    return true;
+  }
+  if (encoding_ == kEncodingUcs2Le) {
+    // An odd last byte pairs with the zero padding after the data.
+    const std::u16string units = BytesToUtf16Units(data.data(), read + read % 2, false);
+    const std::size_t end = units.find(u'\0');
+    // Text with a zero character inside is not a hosts-style text file: it reads as empty.
+    if (end == std::u16string::npos && units.size() == (size - static_cast<std::uint64_t>(markLength_)) / 2) {
+      *text = FromUtf16Units(units.data(), units.size());
+    }
+    ok_ = true;
+    return true;
+  }
+  if (encoding_ != kEncodingNone) {
+    CodePageConverter converter;
+    const bool converted = OpenConverterById(&converter, kEncodingUcs2Le, encoding_) &&
+                           ConvertToWide(converter, data.data(), read, text);
+    CloseConverter(&converter);
+    if (converted) {
+      ok_ = true;
+      return true;
+    }
+    text->clear();
+  }
+  ComSession com;
+  std::uint32_t codePage = 0;
+  std::wstring decoded;
+  if (!DetectAndDecode(data.data(), read, &decoded, &codePage)) return false;
+  detectedCodePage_ = static_cast<std::int32_t>(codePage);
+  *text = decoded;
+  encoding_ = EncodingOfCodePage(codePage);
+  ok_ = true;
+  return true;
+}
+
+void TextFile::Close() {
+  file_.reset();
+  encoding_ = kEncodingUndetermined;
+  ok_ = true;
+  markLength_ = 0;
+}
+
+}  // namespace QV
