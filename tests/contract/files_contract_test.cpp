@@ -233,5 +233,14 @@ TEST_F(FilesContractTest, MoveAndDelete) {
   EXPECT_EQ(os::kErrorFileNotFound, sync().GetLastError());
 }
 
+TEST_F(FilesContractTest, ReplacingMoveKeepsTheMovedFilesAttributes) {
+  Write(Path(L"new"), "N");
+  Write(Path(L"old"), "O");
+  ASSERT_TRUE(files().SetFileAttributes(Path(L"old"), os::kFileAttributeHidden | os::kFileAttributeSystem));
+  EXPECT_TRUE(files().MoveFileEx(Path(L"new"), Path(L"old"), os::kMoveFileReplaceExisting));
+  EXPECT_EQ("N", Read(Path(L"old")));
+  EXPECT_EQ(0u, files().GetFileAttributes(Path(L"old")) & (os::kFileAttributeHidden | os::kFileAttributeSystem));
+}
+
 }  // namespace
 }  // namespace contract

@@ -574,6 +574,8 @@ bool SimFiles::MoveFileEx(const std::wstring& from, const std::wstring& to, std:
   if ((attributes & kFileAttributeDirectory) != 0 && HeldBelowLocked(source.real)) return Fail(kErrorAccessDenied);
   const std::string destination = target.parent + "/" + target.name;
   if (std::rename(source.real.c_str(), destination.c_str()) != 0) return Fail(kErrorAccessDenied);
+  // The file moved in keeps its own attributes, not those of the file it replaced.
+  attributes_.erase(destination);
   auto stored = attributes_.find(source.real);
   if (stored != attributes_.end()) {
     const std::uint32_t value = stored->second;
