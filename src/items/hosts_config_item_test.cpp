@@ -1,6 +1,9 @@
 #include "items/hosts_config_item.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +238,33 @@ TEST_F(HostsItemTest, TheHostsMutexIsFreeAfterEachUse) {
     QVHostsStore store;
     EXPECT_TRUE(store.alreadyExisted());
   }
+  sync.CloseHandle(mutex);
+}
+
+// Another process of the suite holds the hosts mutex: the check waits for it before reading.
+TEST(HostsItemMutexTest, CheckWaitsForTheHostsMutex) {
+  ScopedMachineForTesting machine(os::sim::ClockMode::kReal);
+  os::RegValue path{os::kRegSz, os::RegStringData(L"C:\\Windows\\System32\\drivers\\etc")};
+  machine->sim_registry().Put(os::HkeyLocalMachine(), kParameters, L"DataBasePath", path);
+  machine->sim_files().PutFile(kHosts, "1.2.3.4 evil.test\r\n");
+  os::Sync& sync = machine->sync();
+  os::Handle mutex = sync.CreateMutex(true, QVHostsStore::kMutexName);
+  ASSERT_NE(nullptr, mutex);
+  std::atomic<bool> done{false};
+  std::uint32_t fault = 0xdead;
+  std::thread checker([&] {
+    CreateNetFixItem(kItemHosts)->Check(&fault);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(done.load());
+  EXPECT_TRUE(sync.ReleaseMutex(mutex));
+  checker.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_EQ(1u, fault);
+  // The check released the mutex: this thread takes it at once.
+  EXPECT_EQ(os::kWaitObject0, sync.WaitForSingleObject(mutex, 0));
+  sync.ReleaseMutex(mutex);
   sync.CloseHandle(mutex);
 }
 
