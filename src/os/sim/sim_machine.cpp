@@ -5,6 +5,7 @@ namespace sim {
 
 SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick)
     : kernel_(mode, startTick),
+      services_(kernel_, registry_),
       network_(kernel_),
       web_(kernel_),
       shell_(kernel_, files_),
