@@ -14,6 +14,18 @@ namespace {
 
 SC_HANDLE Sc(ServiceHandle handle) { return static_cast<SC_HANDLE>(handle); }
 
+// The SERVICE_STATUS fields, which SERVICE_STATUS_PROCESS begins with too.
+template <class Raw>
+void CopyStatus(const Raw& raw, ServiceStatus* status) {
+  status->serviceType = raw.dwServiceType;
+  status->currentState = raw.dwCurrentState;
+  status->controlsAccepted = raw.dwControlsAccepted;
+  status->win32ExitCode = raw.dwWin32ExitCode;
+  status->serviceSpecificExitCode = raw.dwServiceSpecificExitCode;
+  status->checkPoint = raw.dwCheckPoint;
+  status->waitHint = raw.dwWaitHint;
+}
+
 }  // namespace
 
 ServiceHandle Win32Services::OpenSCManager(std::uint32_t access) { return ::OpenSCManagerW(nullptr, nullptr, access); }
@@ -32,13 +44,7 @@ bool Win32Services::QueryServiceStatusEx(ServiceHandle service, ServiceStatus* s
                               &needed)) {
     return false;
   }
-  status->serviceType = raw.dwServiceType;
-  status->currentState = raw.dwCurrentState;
-  status->controlsAccepted = raw.dwControlsAccepted;
-  status->win32ExitCode = raw.dwWin32ExitCode;
-  status->serviceSpecificExitCode = raw.dwServiceSpecificExitCode;
-  status->checkPoint = raw.dwCheckPoint;
-  status->waitHint = raw.dwWaitHint;
+  CopyStatus(raw, status);
   status->processId = raw.dwProcessId;
   status->serviceFlags = raw.dwServiceFlags;
   return true;
@@ -48,13 +54,7 @@ bool Win32Services::QueryServiceStatus(ServiceHandle service, ServiceStatus* sta
   SERVICE_STATUS raw;
   ZeroMemory(&raw, sizeof(raw));
   if (!::QueryServiceStatus(Sc(service), &raw)) return false;
-  status->serviceType = raw.dwServiceType;
-  status->currentState = raw.dwCurrentState;
-  status->controlsAccepted = raw.dwControlsAccepted;
-  status->win32ExitCode = raw.dwWin32ExitCode;
-  status->serviceSpecificExitCode = raw.dwServiceSpecificExitCode;
-  status->checkPoint = raw.dwCheckPoint;
-  status->waitHint = raw.dwWaitHint;
+  CopyStatus(raw, status);
   return true;
 }
 
