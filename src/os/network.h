@@ -13,6 +13,7 @@
 namespace os {
 
 constexpr std::uint32_t kErrorNotSupported = 50;
+constexpr std::uint32_t kErrorBadNetName = 67;  // SendARP: no answer
 constexpr std::uint32_t kErrorBufferOverflow = 111;
 constexpr std::uint32_t kErrorNoData = 232;
 constexpr std::uint32_t kErrorCanNotComplete = 1003;
@@ -116,6 +117,15 @@ class Network {
   virtual bool DeviceIoControl(Handle device, std::uint32_t code, std::uint32_t input, std::uint32_t* output,
                                std::uint32_t* bytesReturned) = 0;
   virtual bool CloseDevice(Handle device) = 0;
+
+  // --- ARP and DHCP lease calls (connection configuration item) ---
+  // SendARP toward destination from source (network byte order) with an 8-byte hardware-address
+  // buffer; *physicalLength goes in as 8 and comes back as the address length on success.
+  virtual std::uint32_t SendArp(std::uint32_t destination, std::uint32_t source, std::uint32_t* physicalLength) = 0;
+  // IpReleaseAddress and IpRenewAddress for one entry of the interface table.
+  virtual std::uint32_t IpReleaseAddress(const InterfaceEntry& entry) = 0;
+  virtual std::uint32_t IpRenewAddress(const InterfaceEntry& entry) = 0;
+  // --- end of ARP and DHCP lease calls ---
 };
 
 }  // namespace os

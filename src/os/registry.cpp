@@ -55,4 +55,28 @@ std::uint32_t RegDataDword(const std::vector<std::uint8_t>& data) {
   return value;
 }
 
+std::vector<std::uint8_t> RegMultiStringData(const std::vector<std::wstring>& texts) {
+  std::vector<std::uint8_t> data;
+  for (const std::wstring& text : texts) {
+    const std::vector<std::uint8_t> one = RegStringData(text);
+    data.insert(data.end(), one.begin(), one.end());
+  }
+  PutUnit(&data, 0);
+  return data;
+}
+
+std::vector<std::wstring> RegDataMultiString(const std::vector<std::uint8_t>& data) {
+  std::vector<std::wstring> texts;
+  std::size_t at = 0;
+  while (at + 1 < data.size()) {
+    const std::wstring text = RegDataString(std::vector<std::uint8_t>(data.begin() + at, data.end()));
+    if (text.empty()) break;
+    texts.push_back(text);
+    std::size_t units = 1;  // the terminator
+    for (wchar_t c : text) units += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
+    at += units * 2;
+  }
+  return texts;
+}
+
 }  // namespace os

@@ -75,5 +75,9 @@ std::wstring RegDataString(const std::vector<std::uint8_t>& data);
 std::vector<std::uint8_t> RegDwordData(std::uint32_t value);
 // The DWORD in registry data: its first 4 bytes, little-endian; fewer bytes are zero-extended.
 std::uint32_t RegDataDword(const std::vector<std::uint8_t>& data);
+// Registry data of a REG_MULTI_SZ list: each string with its terminator, then one more zero unit.
+std::vector<std::uint8_t> RegMultiStringData(const std::vector<std::wstring>& texts);
+// The strings of REG_MULTI_SZ data, up to the first empty string or the end of the data.
+std::vector<std::wstring> RegDataMultiString(const std::vector<std::uint8_t>& data);
 
 }  // namespace os

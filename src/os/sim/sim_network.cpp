@@ -1,5 +1,7 @@
 #include "os/sim/sim_network.h"
 
+#include <algorithm>
+
 #include <cctype>
 
 #include "os/sim/sim_fold.h"
@@ -393,6 +395,56 @@ std::size_t SimNetwork::OpenDeviceCount() {
   std::lock_guard<std::mutex> hold(lock_);
   return deviceHandles_.size();
 }
+
+// --- ARP and DHCP lease calls ---
+
+std::uint32_t SimNetwork::SendArp(std::uint32_t destination, std::uint32_t source, std::uint32_t* physicalLength) {
+  std::lock_guard<std::mutex> hold(lock_);
+  arpRequests_.push_back({destination, source, *physicalLength});
+  std::uint32_t result = kErrorBadNetName;
+  if (!arpResults_.empty()) {
+    result = arpResults_.front();
+    arpResults_.pop_front();
+  } else if (std::find(arpNeighbours_.begin(), arpNeighbours_.end(), destination) != arpNeighbours_.end()) {
+    result = kErrorSuccess;
+  }
+  if (result == kErrorSuccess) *physicalLength = 6;
+  return result;
+}
+
+std::uint32_t SimNetwork::IpReleaseAddress(const InterfaceEntry& entry) {
+  std::lock_guard<std::mutex> hold(lock_);
+  leaseCalls_.push_back(L"release " + entry.name);
+  return kErrorSuccess;
+}
+
+std::uint32_t SimNetwork::IpRenewAddress(const InterfaceEntry& entry) {
+  std::lock_guard<std::mutex> hold(lock_);
+  leaseCalls_.push_back(L"renew " + entry.name);
+  return kErrorSuccess;
+}
+
+void SimNetwork::AddArpNeighbour(std::uint32_t address) {
+  std::lock_guard<std::mutex> hold(lock_);
+  arpNeighbours_.push_back(address);
+}
+
+void SimNetwork::QueueArpResults(const std::vector<std::uint32_t>& results) {
+  std::lock_guard<std::mutex> hold(lock_);
+  arpResults_.insert(arpResults_.end(), results.begin(), results.end());
+}
+
+std::vector<SimNetwork::ArpRequest> SimNetwork::arpRequests() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return arpRequests_;
+}
+
+std::vector<std::wstring> SimNetwork::leaseCalls() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return leaseCalls_;
+}
+
+// --- end of ARP and DHCP lease calls ---
 
 }  // namespace sim
 }  // namespace os

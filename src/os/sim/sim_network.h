@@ -117,6 +117,32 @@ class SimNetwork final : public Network {
   std::size_t friendlyNameWithoutServer_ = 0;
   std::vector<DeviceOpen> deviceOpens_;
   std::vector<std::uint32_t> deviceQueries_;
+
+ public:
+  // --- ARP and DHCP lease calls ---
+  // One SendARP call.
+  struct ArpRequest {
+    std::uint32_t destination;
+    std::uint32_t source;
+    std::uint32_t physicalLength;  // the length passed in
+  };
+  std::uint32_t SendArp(std::uint32_t destination, std::uint32_t source, std::uint32_t* physicalLength) override;
+  std::uint32_t IpReleaseAddress(const InterfaceEntry& entry) override;
+  std::uint32_t IpRenewAddress(const InterfaceEntry& entry) override;
+  // Set-up: a neighbour that answers ARP (network byte order); others fail with ERROR_BAD_NET_NAME.
+  void AddArpNeighbour(std::uint32_t address);
+  // The next SendARP calls answer these results in turn, whoever they ask for.
+  void QueueArpResults(const std::vector<std::uint32_t>& results);
+  // Inspection: every SendARP call, and "release <name>" / "renew <name>" of every lease call.
+  std::vector<ArpRequest> arpRequests();
+  std::vector<std::wstring> leaseCalls();
+
+ private:
+  std::vector<std::uint32_t> arpNeighbours_;
+  std::deque<std::uint32_t> arpResults_;
+  std::vector<ArpRequest> arpRequests_;
+  std::vector<std::wstring> leaseCalls_;
+  // --- end of ARP and DHCP lease calls ---
 };
 
 }  // namespace sim

@@ -75,6 +75,11 @@ class SimSystem final : public System {
   void FailEntryPoint(const std::string& entry);   // the call returns failure
   void RaiseInEntryPoint(const std::string& entry);  // the call raises a structured exception
 
+  // Checks that fn is the entry point named entry and records the call; false when it is not or
+  // the call is set to fail, throws when it is set to raise. Other simulated parts whose calls
+  // go through looked-up entry points (WinINet's options) enter them here too.
+  bool EnterCall(EntryPoint fn, const char* entry);
+
   // Inspection.
   std::size_t LoadCount(const std::wstring& library);
   std::vector<std::string> CallsMade();
@@ -107,8 +112,6 @@ class SimSystem final : public System {
     std::vector<Ace> dacl;
   };
 
-  // Checks that fn is the entry point named entry and records the call; throws when it raises.
-  bool EnterCall(EntryPoint fn, const char* entry);
   Library* FindLibraryLocked(const std::wstring& name);
 
   SimKernel& kernel_;

@@ -168,5 +168,36 @@ bool Win32Network::DeviceIoControl(Handle device, std::uint32_t code, std::uint3
 
 bool Win32Network::CloseDevice(Handle device) { return ::CloseHandle(device) != FALSE; }
 
+// --- ARP and DHCP lease calls ---
+
+std::uint32_t Win32Network::SendArp(std::uint32_t destination, std::uint32_t source, std::uint32_t* physicalLength) {
+  ULONG hardware[2] = {0, 0};
+  ULONG length = *physicalLength;
+  const DWORD result = ::SendARP(destination, source, hardware, &length);
+  if (result == NO_ERROR) *physicalLength = length;
+  return result;
+}
+
+// The IP_ADAPTER_INDEX_MAP of an interface-table entry, its name cut to the field.
+static IP_ADAPTER_INDEX_MAP IndexMap(const InterfaceEntry& entry) {
+  IP_ADAPTER_INDEX_MAP map;
+  ZeroMemory(&map, sizeof(map));
+  map.Index = entry.index;
+  lstrcpynW(map.Name, entry.name.c_str(), MAX_ADAPTER_NAME);
+  return map;
+}
+
+std::uint32_t Win32Network::IpReleaseAddress(const InterfaceEntry& entry) {
+  IP_ADAPTER_INDEX_MAP map = IndexMap(entry);
+  return ::IpReleaseAddress(&map);
+}
+
+std::uint32_t Win32Network::IpRenewAddress(const InterfaceEntry& entry) {
+  IP_ADAPTER_INDEX_MAP map = IndexMap(entry);
+  return ::IpRenewAddress(&map);
+}
+
+// --- end of ARP and DHCP lease calls ---
+
 }  // namespace win32
 }  // namespace os

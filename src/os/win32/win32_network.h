@@ -24,6 +24,12 @@ class Win32Network final : public Network {
   bool DeviceIoControl(Handle device, std::uint32_t code, std::uint32_t input, std::uint32_t* output,
                        std::uint32_t* bytesReturned) override;
   bool CloseDevice(Handle device) override;
+
+  // --- ARP and DHCP lease calls ---
+  std::uint32_t SendArp(std::uint32_t destination, std::uint32_t source, std::uint32_t* physicalLength) override;
+  std::uint32_t IpReleaseAddress(const InterfaceEntry& entry) override;
+  std::uint32_t IpRenewAddress(const InterfaceEntry& entry) override;
+  // --- end of ARP and DHCP lease calls ---
 };
 
 }  // namespace win32

@@ -1,0 +1,77 @@
+// WinINet's per-connection options of the default connection on both backends. The test switches
+// the connection to a proxy and back to direct access; it runs in the test's own Wine prefix.
+#include <optional>
+#include <string>
+
+#include "contract/contract_machine.h"
+#include "os/internet_options.h"
+
+namespace contract {
+namespace {
+
+class InternetOptionsContractTest : public ContractTest {
+ protected:
+  void SetUp() override {
+    os::System& system = machine().system();
+    os::ModuleHandle wininet = system.LoadLibrary(L"wininet.dll");
+    ASSERT_NE(nullptr, wininet);
+    query_ = system.GetProcAddress(wininet, "InternetQueryOptionW");
+    set_ = system.GetProcAddress(wininet, "InternetSetOptionW");
+    ASSERT_NE(nullptr, query_);
+    ASSERT_NE(nullptr, set_);
+  }
+
+  os::InternetOptions& options() { return machine().internet(); }
+
+  // Flags and proxy server of the default connection, asked as the browser item asks.
+  bool Query(std::uint32_t* flags, std::optional<std::wstring>* server) {
+    os::PerConnOptionList list;
+    for (std::uint32_t option : {os::kPerConnAutoconfigUrl, os::kPerConnAutodiscoveryFlags, os::kPerConnFlags,
+                                 os::kPerConnProxyBypass, os::kPerConnProxyServer}) {
+      list.options.push_back(os::PerConnOption{option, 0, std::nullopt});
+    }
+    if (!options().CallQueryPerConnectionOptions(query_, &list, os::kPerConnOptionListSize)) return false;
+    *flags = list.options[2].number;
+    *server = list.options[4].text;
+    return true;
+  }
+
+  bool Set(std::uint32_t flags, const std::optional<std::wstring>& server) {
+    os::PerConnOptionList list;
+    list.options.push_back(os::PerConnOption{os::kPerConnFlags, flags, std::nullopt});
+    if (server) list.options.push_back(os::PerConnOption{os::kPerConnProxyServer, 0, server});
+    return options().CallSetPerConnectionOptions(set_, os::kInternetOptionPerConnectionOption, list,
+                                                 os::kPerConnOptionListSize);
+  }
+
+  os::EntryPoint query_ = nullptr;
+  os::EntryPoint set_ = nullptr;
+};
+
+TEST_F(InternetOptionsContractTest, DefaultConnectionSwitchesBetweenProxyAndDirect) {
+  std::uint32_t flags = 0;
+  std::optional<std::wstring> server;
+  ASSERT_TRUE(Query(&flags, &server));
+  // A new user: direct access (with automatic detection on Windows and the sim; Wine's fresh
+  // prefix reports 0x1 alone).
+  EXPECT_EQ(os::kProxyTypeDirect, flags & (os::kProxyTypeDirect | os::kProxyTypeProxy));
+
+  ASSERT_TRUE(Set(os::kProxyTypeDirect | os::kProxyTypeProxy, std::wstring(L"127.0.0.1:3128")));
+  ASSERT_TRUE(Query(&flags, &server));
+  EXPECT_EQ(os::kProxyTypeProxy, flags & os::kProxyTypeProxy);
+  EXPECT_EQ(std::wstring(L"127.0.0.1:3128"), server);
+
+  ASSERT_TRUE(Set(os::kProxyTypeDirect, std::nullopt));
+  ASSERT_TRUE(Query(&flags, &server));
+  EXPECT_EQ(os::kProxyTypeDirect, flags & (os::kProxyTypeDirect | os::kProxyTypeProxy | os::kProxyTypeAutoProxyUrl));
+}
+
+TEST_F(InternetOptionsContractTest, SettingsChangedIsAccepted) {
+  EXPECT_TRUE(options().CallSetOption(set_, os::kInternetOptionSettingsChanged));
+  const bool refreshed = options().CallSetOption(set_, os::kInternetOptionRefresh);
+  // Windows and the sim accept the refresh; Wine 8.0 answers FALSE (not copied into the sim).
+  if (simulated()) EXPECT_TRUE(refreshed);
+}
+
+}  // namespace
+}  // namespace contract
