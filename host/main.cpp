@@ -140,7 +140,7 @@ bool RunPass(QV::ILinkmendModule* module, ConsoleCallback& callback, int mode) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
-  int mode = -1;
+  int mode = QV::kModeCheck;
   bool checkFirst = false;
   if (command == "check") {
     mode = QV::kModeCheck;
@@ -179,16 +179,17 @@ int main(int argc, char** argv) {
   module->SetCallback(&callback);
 
   bool ok = true;
+  bool runPass = true;
   if (checkFirst) {
     ok = RunPass(module, callback, QV::kModeCheck);
     if (ok && callback.faults() == 0) {
       std::printf("nothing to repair\n");
       checkFirst = false;
-      mode = -1;
+      runPass = false;
     }
   }
   int faults = callback.faults();
-  if (ok && mode != -1) ok = RunPass(module, callback, mode);
+  if (ok && runPass) ok = RunPass(module, callback, mode);
   if (mode == QV::kModeCheck) faults = callback.faults();
 
   std::printf("summary: command=%s records=%d faults=%d failed-repairs=%d result=%s\n", command.c_str(),

@@ -71,8 +71,12 @@ TEST(ModuleConcurrencyTest, HostThreadsStartStopAndReleaseWhilePassesRun) {
       std::this_thread::yield();
     }
   });
+  // Joined outside the simulated kernel: a thread blocked in a plain join would hold the virtual
+  // clock still, and a pass sleeping out its one-second minimum would never wake.
+  machine->kernel().UnregisterCurrentThread();
   starter.join();
   stopper.join();
+  machine->kernel().RegisterCurrentThread();
   // Released with a pass possibly still running: the module waits for its worker.
   module->Release();
   machine->kernel().WaitForAllThreads();

@@ -14,12 +14,20 @@ bool QVLinkmendOperater::OnWorkerThread() const { return thread() != nullptr && 
 void QVLinkmendOperater::DestroyOwnerAfterRun(void (*destroy)(void* owner), void* owner) {
   destroyOwner_ = destroy;
   owner_ = owner;
+  // Nobody holds the module any more: the pass ends after the current item.
+  SetStopFlag(true);
 }
 
 void QVLinkmendOperater::WaitForWorker() {
   QVThread* worker = thread();
   if (worker == nullptr || worker->IsCurrentThread()) return;
-  if (worker->IsRunning()) worker->Join();
+  // As Stop does: the pass ends after the current item, then its thread is waited for. A wait
+  // that fails leaves the thread running; look again rather than destroy what it uses.
+  SetStopFlag(true);
+  while (worker->IsRunning()) {
+    worker->Join();
+    if (worker->IsRunning()) os::CurrentMachine().clock().Sleep(10);
+  }
   worker->WaitForFinishedThread();
 }
 

@@ -297,6 +297,31 @@ TEST_F(PassTest, CallbackClearedDuringAPassGetsNoFurtherRecords) {
   EXPECT_EQ(6u, Run(kModeCheck).size());
 }
 
+TEST_F(PassTest, FinalReleaseDuringAPassStopsItAndWaitsForItsThread) {
+  QVLinkmendModule* module = module_;
+  module_ = nullptr;
+  os::Sync& sync = machine_->sync();
+  os::Handle releaser = nullptr;
+  callback_.onRecord = [&](const ResultInfo& r) {
+    // The host drops its last reference from another thread while the pass runs (a thread of the
+    // simulated machine, so the virtual clock waits for it).
+    if (r.itemId != 1 || r.state != kStateCheckStarted) return;
+    std::uint32_t id = 0;
+    releaser = sync.BeginThreadSuspended(
+        [](void* m) -> std::uint32_t { return static_cast<std::uint32_t>(static_cast<QVLinkmendModule*>(m)->Release()); },
+        module, &id);
+    sync.ResumeThread(releaser);
+  };
+  ASSERT_TRUE(module->Start(kModeCheck));
+  machine_->kernel().WaitForAllThreads();
+  ASSERT_NE(nullptr, releaser);
+  sync.CloseHandle(releaser);
+  const auto records = callback_.records();
+  ASSERT_LT(records.size(), 14u);
+  EXPECT_EQ(kKindCheckStopped, records.back().result.kind);
+  EXPECT_EQ(0u, machine_->kernel().OpenThreadHandleCount());
+}
+
 TEST_F(PassTest, FinalReleaseInsideOnProgressDestroysTheModuleAfterThePass) {
   callback_.onRecord = [this](const ResultInfo& r) {
     if (r.itemId == 1 && r.state == kStateCheckStarted) {
@@ -306,8 +331,11 @@ TEST_F(PassTest, FinalReleaseInsideOnProgressDestroysTheModuleAfterThePass) {
   };
   ASSERT_TRUE(module_->Start(kModeCheck));
   machine_->kernel().WaitForAllThreads();
-  // The pass ran to its end; the module went with it, closing every handle it held.
-  EXPECT_EQ(14u, callback_.records().size());
+  // Nobody holds the module any more: the pass stops after the current item, as on the stop
+  // flag, and the module goes with it, closing every handle it held.
+  const auto records = callback_.records();
+  ASSERT_EQ(5u, records.size());
+  EXPECT_EQ(kKindCheckStopped, records.back().result.kind);
   EXPECT_EQ(0u, machine_->kernel().OpenThreadHandleCount());
 }
 

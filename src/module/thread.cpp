@@ -83,13 +83,13 @@ bool QVThread::Start() {
   AddRef();  // the new thread's reference
   std::uint32_t threadId = 0;
   os::Handle handle = Sync().BeginThreadSuspended(&QVThread::ThreadProc, this, &threadId);
-  state_->handle = handle;
-  state_->threadId = threadId;
   if (handle == nullptr) {
     Release();
     ResetLocked();
     return false;
   }
+  state_->handle = handle;
+  state_->threadId = threadId;
   state_->running = true;
   if (Sync().ResumeThread(handle) == os::kResumeFailed) {
     Release();
@@ -145,7 +145,14 @@ void QVThread::Join() {
     if (result == os::kWaitObject0) {
       if (state_ != nullptr) {
         CriticalSectionGuard guard(state_->lock.get());
-        ResetLocked();
+        // Only the thread waited for is cleaned up: another host thread may have started the
+        // next pass meanwhile, and its thread stays as it is.
+        if (state_->handle == handle) {
+          ResetLocked();
+        } else if (state_->prevHandle == handle) {
+          Sync().CloseHandle(state_->prevHandle);
+          state_->prevHandle = os::InvalidHandle();
+        }
       }
       return;
     }
