@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "items/dns_service_item.h"
 #include "items/hardware_config_item.h"
 #include "items/net_fix_item_util.h"
 #include "items/url_test_item.h"
@@ -50,6 +51,7 @@ RefPtr<INetFixItem> CreateNetFixItem(std::int32_t id) {
   INetFixItem* item = nullptr;
   switch (id) {
     case kItemHardware: item = new (std::nothrow) QVNetFixHardwareConfig(); break;
+    case kItemDns: item = new (std::nothrow) QVNetFixDNSService(); break;
     case kItemUrlTest: item = new (std::nothrow) QVNetFixURLTest(); break;
     // The other item classes join this table as they are built; an id without a class yields
     // no item, and the operator skips it.

@@ -24,6 +24,11 @@ class Win32Network final : public Network {
   bool DeviceIoControl(Handle device, std::uint32_t code, std::uint32_t input, std::uint32_t* output,
                        std::uint32_t* bytesReturned) override;
   bool CloseDevice(Handle device) override;
+
+  // ---- DNS item: an adapter's DNS servers and the resolver cache ----
+  std::uint32_t GetPerAdapterInfo(std::uint32_t ifIndex, std::uint32_t bufferSize,
+                                  std::vector<IpAddrString>* dnsServers, std::uint32_t* neededSize) override;
+  bool CallDnsFlushResolverCache(EntryPoint fn) override;
 };
 
 }  // namespace win32
