@@ -48,12 +48,16 @@ struct Scenario {
 
   RefPtr<INetFixItem> Item() { return CreateNetFixItem(kItemDns); }
 
-  // The item's own step texts, without the lines of the connection name lookup.
+  // The item's own step texts, without the pairs of names the connection name lookup logs.
   Texts Steps() {
+    const Texts messages = log.messages();
     Texts steps;
-    for (const std::wstring& text : log.messages()) {
-      if (text.find(L"\\DEVICE\\") == 0 || text == kAdapterName) continue;
-      steps.push_back(text);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      if (messages[i] == kAdapterName && i + 1 < messages.size() && messages[i + 1].find(L"\\DEVICE\\") == 0) {
+        ++i;
+        continue;
+      }
+      steps.push_back(messages[i]);
     }
     return steps;
   }
@@ -243,11 +247,12 @@ TEST(DnsServiceTest, RepairChoosesDhcpOrThePublicResolver) {
          m.sim_registry().PutDword(os::HkeyLocalMachine(), kInterfaceKey, L"EnableDHCP", 1);
          m.sim_network().FailRouterConfigConnect(os::kErrorNotSupported);
        },
-       0, 2, 0, {others, L"MprConfigServerConnect失败\r\n", L"获取FriendlyName失败\r\n"}, {}, emptyServer},
+       0, 2, 0, {others, L"MprConfigServerConnect失败\r\n", kAdapterName, L"获取FriendlyName失败\r\n"}, {},
+       emptyServer},
       {"fixed address without a connection name fails",
        [](SimMachine& m) { m.sim_network().FailRouterConfigConnect(os::kErrorNotSupported); }, 0, 0,
-       QVNetFixDNSService::kRepairFailed, {L"MprConfigServerConnect失败\r\n", L"获取FriendlyName失败\r\n"}, {},
-       std::nullopt},
+       QVNetFixDNSService::kRepairFailed,
+       {L"MprConfigServerConnect失败\r\n", kAdapterName, L"获取FriendlyName失败\r\n"}, {}, std::nullopt},
       {"no adapter", [](SimMachine& m) { m.sim_network().QueueAdaptersInfoResults({os::kErrorNoData}); }, 0, 0,
        QVNetFixDNSService::kRepairFailed, {}, {}, std::nullopt, 0},
   };
