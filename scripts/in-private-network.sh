@@ -3,7 +3,9 @@
 # machine: only loopback is up, /etc/hosts maps the web portals the module probes to 127.0.0.1,
 # /etc/resolv.conf names no reachable server, and a loopback HTTP server answers on port 80
 # (LINKMEND_NO_WEB=1 leaves it out). LINKMEND_NET_ADAPTER=1 adds a wired adapter with an address
-# and a default route (a veth pair, eth9 and its peer). Windows programs run with their own copy of the Wine prefix
+# and a default route (a veth pair, eth9 and its peer). LINKMEND_NAMESERVER=ADDRESS names that
+# address in /etc/resolv.conf instead of 127.0.0.1 and routes it nowhere (an unreachable route),
+# so a lookup sends nothing toward it. Windows programs run with their own copy of the Wine prefix
 # and their own wine server, started inside the namespace, so Wine sees the namespace's network.
 # Needs root (unshare). Usage: scripts/in-private-network.sh COMMAND [ARG...]
 set -euo pipefail
@@ -30,7 +32,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/linkmend-net.XXXXXX")
     grep -v '^#' "$root/data/probe-hosts.txt" | sed -n 's/^\([A-Za-z0-9.-]\+\)$/127.0.0.1 \1/p'
   fi
 } > "$scratch/hosts"
-printf 'nameserver 127.0.0.1\n' > "$scratch/resolv.conf"
+nameserver=${LINKMEND_NAMESERVER:-127.0.0.1}
+if [ "$nameserver" != 127.0.0.1 ]; then ip route add unreachable "$nameserver/32"; fi
+printf 'nameserver %s\n' "$nameserver" > "$scratch/resolv.conf"
 mount --bind "$scratch/hosts" /etc/hosts
 mount --bind "$scratch/resolv.conf" "$(readlink -f /etc/resolv.conf)"
 

@@ -7,6 +7,7 @@
 #include "items/browser_config_item.h"
 #include "items/connect_config_item.h"
 #include "items/dhcp_service_item.h"
+#include "items/dns_service_item.h"
 #include "items/hardware_config_item.h"
 #include "items/hosts_config_item.h"
 #include "items/net_fix_item_util.h"
@@ -56,11 +57,10 @@ RefPtr<INetFixItem> CreateNetFixItem(std::int32_t id) {
     case kItemHardware: item = new (std::nothrow) QVNetFixHardwareConfig(); break;
     case kItemConnect: item = new (std::nothrow) QVNetFixConnectConfig(); break;
     case kItemDhcp: item = new (std::nothrow) QVNetFixDHCPService(); break;
+    case kItemDns: item = new (std::nothrow) QVNetFixDNSService(); break;
     case kItemHosts: item = new (std::nothrow) QVNetFixHostsConfig(); break;
     case kItemBrowser: item = new (std::nothrow) QVNetFixBrowserConfig(); break;
     case kItemUrlTest: item = new (std::nothrow) QVNetFixURLTest(); break;
-    // The other item classes join this table as they are built; an id without a class yields
-    // no item, and the operator skips it.
     default: break;
   }
   if (item == nullptr) return {};

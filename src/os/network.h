@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "os/files.h"
+#include "os/system.h"
 #include "os/types.h"
 
 namespace os {
@@ -126,6 +127,18 @@ class Network {
   virtual std::uint32_t IpReleaseAddress(const InterfaceEntry& entry) = 0;
   virtual std::uint32_t IpRenewAddress(const InterfaceEntry& entry) = 0;
   // --- end of ARP and DHCP lease calls ---
+
+  // ---- DNS item: an adapter's DNS servers and the resolver cache ----
+  // One 32-bit IP_PER_ADAPTER_INFO, with its first IP_ADDR_STRING embedded.
+  static constexpr std::uint32_t kPerAdapterInfoSize = 52;
+  // GetPerAdapterInfo for an interface index with a buffer of bufferSize bytes (one
+  // IP_PER_ADAPTER_INFO is kPerAdapterInfoSize). ERROR_BUFFER_OVERFLOW sets *neededSize. On
+  // success *dnsServers is the DnsServerList chain from its embedded first record on, in order;
+  // that first record is there even when its text is empty (an adapter without DNS servers).
+  virtual std::uint32_t GetPerAdapterInfo(std::uint32_t ifIndex, std::uint32_t bufferSize,
+                                          std::vector<IpAddrString>* dnsServers, std::uint32_t* neededSize) = 0;
+  // dnsapi's DnsFlushResolverCache through the entry point the caller looked up; its result.
+  virtual bool CallDnsFlushResolverCache(EntryPoint fn) = 0;
 };
 
 }  // namespace os

@@ -446,5 +446,62 @@ std::vector<std::wstring> SimNetwork::leaseCalls() {
 
 // --- end of ARP and DHCP lease calls ---
 
+// ---- DNS item: per-adapter DNS servers and the resolver cache ----
+
+std::uint32_t SimNetwork::GetPerAdapterInfo(std::uint32_t ifIndex, std::uint32_t bufferSize,
+                                            std::vector<IpAddrString>* dnsServers, std::uint32_t* neededSize) {
+  std::lock_guard<std::mutex> hold(lock_);
+  perAdapterInfoBufferSizes_.push_back(bufferSize);
+  auto error = perAdapterInfoErrors_.find(ifIndex);
+  if (error != perAdapterInfoErrors_.end()) return error->second;
+  std::vector<std::string> servers;
+  auto configured = dnsServers_.find(ifIndex);
+  if (configured != dnsServers_.end()) {
+    servers = configured->second;
+  } else {
+    bool known = false;
+    for (const AdapterInfo& adapter : adapters_) known = known || adapter.index == ifIndex;
+    if (!known) return kErrorInvalidParameter;
+  }
+  std::vector<IpAddrString> chain;
+  for (const std::string& server : servers) chain.push_back({server, "255.255.255.255"});
+  if (chain.empty()) chain.push_back({"", ""});  // the embedded first record
+  const std::uint32_t needed =
+      Network::kPerAdapterInfoSize + kAddrStringSize * static_cast<std::uint32_t>(chain.size() - 1);
+  if (bufferSize < needed) {
+    *neededSize = needed;
+    return kErrorBufferOverflow;
+  }
+  *dnsServers = chain;
+  return kErrorSuccess;
+}
+
+bool SimNetwork::CallDnsFlushResolverCache(EntryPoint fn) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (fn == nullptr) return false;
+  ++dnsCacheFlushes_;
+  return true;
+}
+
+void SimNetwork::SetDnsServers(std::uint32_t ifIndex, const std::vector<std::string>& servers) {
+  std::lock_guard<std::mutex> hold(lock_);
+  dnsServers_[ifIndex] = servers;
+}
+
+void SimNetwork::FailPerAdapterInfo(std::uint32_t ifIndex, std::uint32_t error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  perAdapterInfoErrors_[ifIndex] = error;
+}
+
+std::vector<std::uint32_t> SimNetwork::perAdapterInfoBufferSizes() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return perAdapterInfoBufferSizes_;
+}
+
+std::size_t SimNetwork::dnsCacheFlushes() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return dnsCacheFlushes_;
+}
+
 }  // namespace sim
 }  // namespace os

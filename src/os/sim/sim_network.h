@@ -143,6 +143,25 @@ class SimNetwork final : public Network {
   std::vector<ArpRequest> arpRequests_;
   std::vector<std::wstring> leaseCalls_;
   // --- end of ARP and DHCP lease calls ---
+  // ---- DNS item: per-adapter DNS servers and the resolver cache ----
+ public:
+  // Answers for the interfaces set up here or added with AddAdapter (an adapter without servers
+  // gives one empty record); any other index fails with ERROR_INVALID_PARAMETER.
+  std::uint32_t GetPerAdapterInfo(std::uint32_t ifIndex, std::uint32_t bufferSize,
+                                  std::vector<IpAddrString>* dnsServers, std::uint32_t* neededSize) override;
+  // Counts the flushes made through a looked-up entry point.
+  bool CallDnsFlushResolverCache(EntryPoint fn) override;
+  // The DNS servers of an interface, in order.
+  void SetDnsServers(std::uint32_t ifIndex, const std::vector<std::string>& servers);
+  void FailPerAdapterInfo(std::uint32_t ifIndex, std::uint32_t error);
+  std::vector<std::uint32_t> perAdapterInfoBufferSizes();
+  std::size_t dnsCacheFlushes();
+
+ private:
+  std::map<std::uint32_t, std::vector<std::string>> dnsServers_;
+  std::map<std::uint32_t, std::uint32_t> perAdapterInfoErrors_;
+  std::vector<std::uint32_t> perAdapterInfoBufferSizes_;
+  std::size_t dnsCacheFlushes_ = 0;
 };
 
 }  // namespace sim

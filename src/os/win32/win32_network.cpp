@@ -199,5 +199,27 @@ std::uint32_t Win32Network::IpRenewAddress(const InterfaceEntry& entry) {
 
 // --- end of ARP and DHCP lease calls ---
 
+// ---- DNS item: an adapter's DNS servers and the resolver cache ----
+
+static_assert(sizeof(IP_PER_ADAPTER_INFO) == Network::kPerAdapterInfoSize, "one IP_PER_ADAPTER_INFO");
+
+std::uint32_t Win32Network::GetPerAdapterInfo(std::uint32_t ifIndex, std::uint32_t bufferSize,
+                                              std::vector<IpAddrString>* dnsServers, std::uint32_t* neededSize) {
+  Buffer buffer = ZeroedBuffer(bufferSize);
+  if (buffer == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  ULONG size = bufferSize;
+  IP_PER_ADAPTER_INFO* info = reinterpret_cast<IP_PER_ADAPTER_INFO*>(buffer.get());
+  const DWORD result = ::GetPerAdapterInfo(ifIndex, info, &size);
+  if (result == ERROR_BUFFER_OVERFLOW) *neededSize = size;
+  if (result != ERROR_SUCCESS) return result;
+  *dnsServers = AddressList(&info->DnsServerList);
+  return ERROR_SUCCESS;
+}
+
+bool Win32Network::CallDnsFlushResolverCache(EntryPoint fn) {
+  using FlushFn = BOOL(WINAPI*)();
+  return reinterpret_cast<FlushFn>(reinterpret_cast<void (*)()>(fn))() != FALSE;
+}
+
 }  // namespace win32
 }  // namespace os

@@ -30,6 +30,11 @@ class Win32Network final : public Network {
   std::uint32_t IpReleaseAddress(const InterfaceEntry& entry) override;
   std::uint32_t IpRenewAddress(const InterfaceEntry& entry) override;
   // --- end of ARP and DHCP lease calls ---
+
+  // ---- DNS item: an adapter's DNS servers and the resolver cache ----
+  std::uint32_t GetPerAdapterInfo(std::uint32_t ifIndex, std::uint32_t bufferSize,
+                                  std::vector<IpAddrString>* dnsServers, std::uint32_t* neededSize) override;
+  bool CallDnsFlushResolverCache(EntryPoint fn) override;
 };
 
 }  // namespace win32
