@@ -249,21 +249,9 @@ bool QVNetFixDHCPService::SwitchAdapterToDhcp() {
 
 bool QVNetFixDHCPService::SetDhcpByNetsh(const std::wstring& adapterName) {
   std::wstring friendlyName;
-  if (!QVNetFixItemUtil::GetAdapterFriendlyName(adapterName, &friendlyName)) {
-    QVNetFixItemUtil::MyOutput(adapterName.c_str());
-    QVNetFixItemUtil::MyOutput(L"获取FriendlyName失败\r\n");
-    return false;
-  }
-  os::Machine& machine = os::CurrentMachine();
   std::wstring netsh;
-  if (!QVNetFixItemUtil::GetSystemToolPath(L"netsh.exe", &netsh) || !machine.shell().PathFileExists(netsh)) {
-    QVNetFixItemUtil::MyOutput(L"netsh.exe文件不存在\r\n");
-    return false;
-  }
-  if (!IsSafeNetshName(friendlyName)) {
-    QVNetFixItemUtil::MyOutput(kUnsafeNetshNameText);
-    return false;
-  }
+  if (!PrepareNetshForAdapter(adapterName, &friendlyName, &netsh)) return false;
+  os::Machine& machine = os::CurrentMachine();
   for (const wchar_t* head : {L"interface ip set address \"", L"interface ip set dns \""}) {
     machine.shell().ShellExecute(L"open", netsh, head + friendlyName + L"\" dhcp", std::nullopt, os::kSwHide);
     machine.clock().Sleep(kNetshRunMs);

@@ -150,23 +150,9 @@ bool QVNetFixDNSService::SetDnsToStatic(const std::wstring& adapterName) {
 
 bool QVNetFixDNSService::SetDnsByNetsh(const std::wstring& adapterName, bool dhcp) {
   std::wstring friendlyName;
-  if (!QVNetFixItemUtil::GetAdapterFriendlyName(adapterName, &friendlyName)) {
-    QVNetFixItemUtil::MyOutput(adapterName.c_str());
-    QVNetFixItemUtil::MyOutput(L"获取FriendlyName失败\r\n");
-    return false;
-  }
-  // The name is the connection's, which any administrator may choose: it must not be able to
-  // close the quotes around it.
-  if (!IsSafeNetshName(friendlyName)) {
-    QVNetFixItemUtil::MyOutput(kUnsafeNetshNameText);
-    return false;
-  }
-  os::Machine& machine = os::CurrentMachine();
   std::wstring netsh;
-  if (!QVNetFixItemUtil::GetSystemToolPath(L"netsh.exe", &netsh) || !machine.shell().PathFileExists(netsh)) {
-    QVNetFixItemUtil::MyOutput(L"netsh.exe文件不存在\r\n");
-    return false;
-  }
+  if (!PrepareNetshForAdapter(adapterName, &friendlyName, &netsh)) return false;
+  os::Machine& machine = os::CurrentMachine();
   std::wstring parameters = L"interface ip set dns \"" + friendlyName;
   parameters += dhcp ? std::wstring(L"\" dhcp") : std::wstring(L"\" static ") + kPublicResolver;
   machine.shell().ShellExecute(L"open", netsh, parameters, std::nullopt, os::kSwHide);

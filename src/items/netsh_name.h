@@ -13,4 +13,9 @@ bool IsSafeNetshName(const std::wstring& name);
 // The text logged when a name is refused and the netsh step is skipped as failed.
 extern const wchar_t* const kUnsafeNetshNameText;
 
+// What a netsh step for an adapter's connection needs: the connection's friendly name and the
+// path of netsh.exe. False, with the reason logged, when the name is unknown ("获取FriendlyName失败"
+// after the adapter name), netsh is missing ("netsh.exe文件不存在") or the name is refused.
+bool PrepareNetshForAdapter(const std::wstring& adapterName, std::wstring* friendlyName, std::wstring* netsh);
+
 }  // namespace QV
