@@ -207,6 +207,8 @@ bool QVDataFile::Load(const std::wstring& path, const DataFileIo& io) {
   if (code != kDataFileOk) return false;
 
   std::memcpy(buffer.get(), decoded.data(), decoded.size());
+  // The file may have shrunk since it was measured: what the payload no longer fills is zero.
+  std::memset(buffer.get() + decoded.size(), 0, capacity - decoded.size());
   data_ = std::move(buffer);
   size_ = capacity;
   valueA_ = static_cast<std::uint64_t>(header.words[kValueAHigh]) << 32 | header.words[kValueALow];

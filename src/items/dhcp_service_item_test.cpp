@@ -492,6 +492,14 @@ TEST(DhcpServiceTest, SwitchToDhcpFailures) {
     const Texts log = ItemLines(capture);
     Texts tail(log.end() - std::min(log.size(), c.log.size()), log.end());
     EXPECT_EQ(c.log, tail);
+    if (c.log.empty()) {
+      // Nothing of the netsh step failed: none of its failure lines was written.
+      for (const std::wstring& line : log) {
+        EXPECT_NE(std::wstring(kUnsafeNetshNameText), line);
+        EXPECT_NE(L"netsh.exe文件不存在\r\n", line);
+        EXPECT_NE(L"获取FriendlyName失败\r\n", line);
+      }
+    }
     EXPECT_EQ(c.netshRuns, !machine->sim_shell().launches().empty());
     const Texts writes = machine->sim_registry().writes();
     EXPECT_EQ(c.registryChanged, !writes.empty() && writes.front().find(L"EnableDHCP") != std::wstring::npos);

@@ -1,5 +1,7 @@
 #include "items/dns_black_list.h"
 
+#include <string>
+
 #include <rapidxml/rapidxml.hpp>
 
 #include "items/data_file.h"
@@ -12,20 +14,60 @@ namespace {
 
 using Node = rapidxml::xml_node<char>;
 
-// An upper bound of the document's element nesting: every "<" that opens a tag counts as a level
-// until its "</" or "/>". Markup inside comments and sections counts too, so the bound is never
-// below the parser's real depth.
-int NestingBound(const std::string& text) {
+// An upper bound of the element nesting the parser reaches before it finishes or fails. The text
+// is read as the parser reads it: comments, character data sections, processing instructions and
+// the document type are skipped, attribute values may hold any character, and only a closing tag
+// ends an element. The parser stops at the first zero byte, and so does this count.
+int NestingBound(const std::string& payload) {
+  const std::size_t zero = payload.find('\0');
+  const std::string text = payload.substr(0, zero);
+  const std::size_t size = text.size();
+  auto skipPast = [&](const char* marker, std::size_t from) {
+    const std::size_t at = text.find(marker, from);
+    return at == std::string::npos ? size : at + std::char_traits<char>::length(marker);
+  };
   int depth = 0;
   int deepest = 0;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '<' && text[i + 1] == '/') {
-      --depth;
-    } else if (text[i] == '/' && text[i + 1] == '>') {
-      --depth;
-    } else if (text[i] == '<' && text[i + 1] != '!' && text[i + 1] != '?') {
-      ++depth;
-      if (depth > deepest) deepest = depth;
+  std::size_t i = 0;
+  while (i < size) {
+    if (text[i] != '<') {
+      ++i;
+    } else if (text.compare(i, 4, "<!--") == 0) {
+      i = skipPast("-->", i + 4);
+    } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+      i = skipPast("]]>", i + 9);
+    } else if (text.compare(i, 2, "<?") == 0) {
+      i = skipPast("?>", i + 2);
+    } else if (text.compare(i, 9, "<!DOCTYPE") == 0) {
+      // Ends at the first ">" outside its bracketed internal subset.
+      int brackets = 0;
+      for (i += 9; i < size && !(text[i] == '>' && brackets == 0); ++i) {
+        if (text[i] == '[') ++brackets;
+        if (text[i] == ']' && brackets > 0) --brackets;
+      }
+      ++i;
+    } else if (text.compare(i, 2, "<!") == 0) {
+      i = skipPast(">", i + 2);
+    } else if (text.compare(i, 2, "</") == 0) {
+      if (depth > 0) --depth;
+      i = skipPast(">", i + 2);
+    } else {
+      // A start tag, up to its ">" outside quoted attribute values; "/>" closes it at once.
+      char quote = 0;
+      std::size_t j = i + 1;
+      for (; j < size; ++j) {
+        const char c = text[j];
+        if (quote != 0) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      const bool empty = j < size && text[j - 1] == '/';
+      i = j + 1;
+      if (!empty && ++depth > deepest) deepest = depth;
     }
   }
   return deepest;

@@ -81,6 +81,23 @@ TEST(DnsBlackListTest, DeeplyNestedDocumentsAreRefusedUnparsed) {
   EXPECT_EQ((BlackList{{0x01010101u, 0x01010101u}, {0, 0}}), ParseBlackList(nested(kBlackListMaxDepth - 1)));
   EXPECT_TRUE(ParseBlackList(nested(kBlackListMaxDepth)).empty());
   EXPECT_TRUE(ParseBlackList(std::string(200000, '<')).empty());
+
+  // Closing marks where they close nothing do not lower the count.
+  std::string deep;
+  for (int i = 0; i < kBlackListMaxDepth; ++i) deep += "<a>";
+  std::string closers;
+  for (int i = 0; i < 100; ++i) closers += "</";
+  const std::string disguised[] = {
+      "<!--" + closers + "-->" + "<r>" + deep,
+      "<r><![CDATA[" + closers + "]]>" + deep,
+      "<?pi " + closers + "?><r>" + deep,
+      "<r a=\"" + closers + "\">" + deep,
+      "<r>/>/>/>/>/>/>/>/>/>/>/>/>/>/>/>/>/>/>" + deep,
+      "<!DOCTYPE r [<!ENTITY x \"" + closers + "\">]><r>" + deep,
+  };
+  for (const std::string& xml : disguised) EXPECT_TRUE(ParseBlackList(xml).empty()) << xml.substr(0, 40);
+  // A list that stays shallow is parsed whatever its comments hold.
+  EXPECT_EQ((BlackList{{0x01010101u, 0x01010101u}}), ParseBlackList("<!-- <a><a><a> --><r><ip>1.1.1.1</ip></r>"));
 }
 
 TEST(DnsBlackListTest, LookupIsInclusiveAndUnsigned) {

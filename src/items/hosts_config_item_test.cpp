@@ -228,7 +228,7 @@ TEST_F(HostsItemTest, FailuresLeaveTheHostsFileInPlace) {
   EXPECT_EQ("#1.2.3.4 evil.test\r\n", Hosts());
 }
 
-TEST_F(HostsItemTest, TheHostsMutexIsFreeAfterEachUse) {
+TEST_F(HostsItemTest, TheStoreOpensTheSuitesExistingHostsMutex) {
   PutHosts("1.2.3.4 evil.test\r\n");
   EXPECT_EQ(1u, Check());
   os::Sync& sync = machine_->sync();

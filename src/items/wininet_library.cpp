@@ -8,46 +8,29 @@ namespace {
 
 constexpr const wchar_t* kWinInet = L"wininet.dll";
 
-// One option call, run by the guard; abandoning it where an exception was raised leaks nothing
-// of the module's.
-struct OptionCall {
-  os::InternetOptions* options;
-  os::EntryPoint fn;
-  std::uint32_t option;
-  os::PerConnOptionList* query;       // a query when set
-  const os::PerConnOptionList* list;  // else a setting with this list, or with no buffer
-  std::uint32_t length;
-  bool ok;
-};
-
-void RunOptionCall(void* context) {
-  OptionCall& call = *static_cast<OptionCall*>(context);
-  if (call.query != nullptr) {
-    call.ok = call.options->CallQueryPerConnectionOptions(call.fn, call.query, call.length);
-  } else if (call.list != nullptr) {
-    call.ok = call.options->CallSetPerConnectionOptions(call.fn, call.option, *call.list, call.length);
-  } else {
-    call.ok = call.options->CallSetOption(call.fn, call.option);
+// One option call through the entry point just looked up; the seam guards WinINet itself.
+bool RunOptionCall(const char* entry, os::PerConnOptionList* query, const os::PerConnOptionList* list,
+                   std::uint32_t option, std::uint32_t length) {
+  try {
+    const os::EntryPoint fn = LookUpEntryPoint(kWinInet, entry);
+    if (fn == nullptr) return false;
+    os::InternetOptions& options = os::CurrentMachine().internet();
+    if (query != nullptr) return options.CallQueryPerConnectionOptions(fn, query, length);
+    if (list != nullptr) return options.CallSetPerConnectionOptions(fn, option, *list, length);
+    return options.CallSetOption(fn, option);
+  } catch (...) {
+    return false;
   }
-}
-
-bool RunGuarded(const char* entry, OptionCall call) {
-  call.fn = LookUpEntryPoint(kWinInet, entry);
-  if (call.fn == nullptr) return false;
-  call.options = &os::CurrentMachine().internet();
-  call.ok = false;
-  return os::CurrentMachine().system().CallGuarded(&RunOptionCall, &call) && call.ok;
 }
 
 }  // namespace
 
 bool WinInetLibrary::QueryOption(os::PerConnOptionList* list, std::uint32_t length) {
-  return RunGuarded("InternetQueryOptionW",
-                    OptionCall{nullptr, nullptr, os::kInternetOptionPerConnectionOption, list, nullptr, length, false});
+  return RunOptionCall("InternetQueryOptionW", list, nullptr, os::kInternetOptionPerConnectionOption, length);
 }
 
 bool WinInetLibrary::SetOption(std::uint32_t option, const os::PerConnOptionList* list, std::uint32_t length) {
-  return RunGuarded("InternetSetOptionW", OptionCall{nullptr, nullptr, option, nullptr, list, length, false});
+  return RunOptionCall("InternetSetOptionW", nullptr, list, option, length);
 }
 
 }  // namespace QV

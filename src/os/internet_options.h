@@ -48,6 +48,9 @@ struct PerConnOptionList {
   std::uint32_t optionError = 0;
 };
 
+// Each call runs WinINet under the structured-exception guard (System::CallGuarded): a call
+// that raises answers false. Only the WinINet call itself is guarded; what is built around it is
+// not abandoned half-way.
 class InternetOptions {
  public:
   virtual ~InternetOptions() = default;

@@ -11,6 +11,18 @@
 namespace QV {
 namespace {
 
+// Whether bytes of a marked encoding hold a zero character: one whole code unit of zero bytes.
+bool HoldsZeroCharacter(const char* bytes, std::size_t count, int encoding) {
+  const std::size_t unit =
+      encoding == kEncodingUcs2Be ? 2 : (encoding == kEncodingUtf32Le || encoding == kEncodingUtf32Be ? 4 : 1);
+  for (std::size_t at = 0; at + unit <= count; at += unit) {
+    bool zero = true;
+    for (std::size_t k = 0; k < unit; ++k) zero = zero && bytes[at + k] == '\0';
+    if (zero) return true;
+  }
+  return false;
+}
+
 struct Mark {
   const char* bytes;
   int length;
@@ -106,6 +118,8 @@ bool TextFile::ReadAll(std::wstring* text) {
                            ConvertToWide(converter, data.data(), read, text);
     CloseConverter(&converter);
     if (converted) {
+      // As for UTF-16LE above: text with a zero character inside reads as empty.
+      if (HoldsZeroCharacter(data.data(), read, encoding_)) text->clear();
       ok_ = true;
       return true;
     }

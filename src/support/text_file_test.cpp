@@ -52,6 +52,10 @@ TEST(TextFileTest, ByteOrderMarksChooseTheEncoding) {
       {"utf-16le mark, zero inside", Bytes("\xFF\xFE" "a\0\0\0b\0", 8), true, L"", kEncodingUcs2Le},
       {"utf-16le mark, odd size", Bytes("\xFF\xFE" "a\0b", 5), true, L"", kEncodingUcs2Le},
       {"utf-16be mark", Bytes("\xFE\xFF\0a\x4e\x2d", 6), true, L"a\u4e2d", kEncodingUcs2Be},
+      // A zero character inside a marked text reads as empty in every encoding, not as the text
+      // before it: what follows would otherwise be lost when the text is written back.
+      {"utf-8 mark, zero inside", Bytes("\xEF\xBB\xBF" "a\n\0b\n", 8), true, L"", kEncodingUtf8},
+      {"utf-16be mark, zero inside", Bytes("\xFE\xFF\0a\0\0\0b", 8), true, L"", kEncodingUcs2Be},
       // UTF-32 cannot be converted; detection takes the zero bytes for UTF-16, which fails.
       {"utf-32le mark", Bytes("\xFF\xFE\0\0" "a\0\0\0", 8), false, L"", kEncodingUtf32Le},
       {"utf-32be mark", Bytes("\0\0\xFE\xFF\0\0\0a", 8), false, L"", kEncodingUtf32Be},

@@ -19,6 +19,12 @@ class InternetOptionsContractTest : public ContractTest {
     set_ = system.GetProcAddress(wininet, "InternetSetOptionW");
     ASSERT_NE(nullptr, query_);
     ASSERT_NE(nullptr, set_);
+    saved_ = Query(&savedFlags_, &savedServer_);
+  }
+
+  // The prefix is shared with later runs: what a failed assertion left is put back.
+  void TearDown() override {
+    if (saved_) Set(savedFlags_, savedServer_);
   }
 
   os::InternetOptions& options() { return machine().internet(); }
@@ -46,6 +52,9 @@ class InternetOptionsContractTest : public ContractTest {
 
   os::EntryPoint query_ = nullptr;
   os::EntryPoint set_ = nullptr;
+  bool saved_ = false;
+  std::uint32_t savedFlags_ = 0;
+  std::optional<std::wstring> savedServer_;
 };
 
 TEST_F(InternetOptionsContractTest, DefaultConnectionSwitchesBetweenProxyAndDirect) {

@@ -8,12 +8,18 @@ scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 host=$1
 interfaces='HKLM\SYSTEM\CurrentControlSet\Services\Tcpip\Parameters\Interfaces'
 
-# Values left by an earlier run would hide a missing write.
-keys=$("$scripts/wine-run.sh" reg query "$interfaces" 2>/dev/null | tr -d '\r' | grep -i '^HKEY_LOCAL_MACHINE.*\\{')
-for key in $keys; do
-  "$scripts/wine-run.sh" reg delete "$key" /v EnableDHCP /f >/dev/null 2>&1
-  "$scripts/wine-run.sh" reg delete "$key" /v NameServer /f >/dev/null 2>&1
-done
+# Values left by an earlier run would hide a missing write; the values this run writes are
+# removed again at the end, so the prefix other runs share stays as it was.
+clear_values() {
+  local keys key
+  keys=$("$scripts/wine-run.sh" reg query "$interfaces" 2>/dev/null | tr -d '\r' | grep -i '^HKEY_LOCAL_MACHINE.*\\{')
+  for key in $keys; do
+    "$scripts/wine-run.sh" reg delete "$key" /v EnableDHCP /f >/dev/null 2>&1
+    "$scripts/wine-run.sh" reg delete "$key" /v NameServer /f >/dev/null 2>&1
+  done
+}
+clear_values
+trap clear_values EXIT
 
 output=$("$scripts/wine-run.sh" "$host" strong 2>&1)
 status=$?

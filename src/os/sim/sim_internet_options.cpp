@@ -15,8 +15,25 @@ SimInternetOptions::SimInternetOptions(SimKernel& kernel, SimSystem& system) : k
   options_[kPerConnFlags].number = kProxyTypeDirect | kProxyTypeAutoDetect;
 }
 
+// The entry point's call as the guard runs it: a raising call answers false.
+bool SimInternetOptions::Enter(EntryPoint fn, const char* entry) {
+  struct Call {
+    SimSystem* system;
+    EntryPoint fn;
+    const char* entry;
+    bool entered;
+  } call{&system_, fn, entry, false};
+  const bool completed = system_.CallGuarded(
+      [](void* context) {
+        Call& c = *static_cast<Call*>(context);
+        c.entered = c.system->EnterCall(c.fn, c.entry);
+      },
+      &call);
+  return completed && call.entered;
+}
+
 bool SimInternetOptions::CallQueryPerConnectionOptions(EntryPoint fn, PerConnOptionList* list, std::uint32_t length) {
-  if (!system_.EnterCall(fn, "InternetQueryOptionW")) return false;
+  if (!Enter(fn, "InternetQueryOptionW")) return false;
   std::lock_guard<std::mutex> hold(lock_);
   if (length < kPerConnOptionListSize) {
     kernel_.SetLastError(kErrorInsufficientBuffer);
@@ -42,7 +59,7 @@ bool SimInternetOptions::CallQueryPerConnectionOptions(EntryPoint fn, PerConnOpt
 
 bool SimInternetOptions::CallSetPerConnectionOptions(EntryPoint fn, std::uint32_t option, const PerConnOptionList& list,
                                                      std::uint32_t length) {
-  if (!system_.EnterCall(fn, "InternetSetOptionW")) return false;
+  if (!Enter(fn, "InternetSetOptionW")) return false;
   std::lock_guard<std::mutex> hold(lock_);
   if (option != kInternetOptionPerConnectionOption || length < kPerConnOptionListSize) {
     kernel_.SetLastError(kErrorInvalidParameter);
@@ -70,7 +87,7 @@ bool SimInternetOptions::CallSetPerConnectionOptions(EntryPoint fn, std::uint32_
 }
 
 bool SimInternetOptions::CallSetOption(EntryPoint fn, std::uint32_t option) {
-  if (!system_.EnterCall(fn, "InternetSetOptionW")) return false;
+  if (!Enter(fn, "InternetSetOptionW")) return false;
   std::lock_guard<std::mutex> hold(lock_);
   if (option != kInternetOptionRefresh && option != kInternetOptionSettingsChanged) {
     kernel_.SetLastError(kErrorInvalidParameter);

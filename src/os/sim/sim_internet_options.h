@@ -39,6 +39,7 @@ class SimInternetOptions final : public InternetOptions {
   std::vector<std::uint32_t> setOptions();
 
  private:
+  bool Enter(EntryPoint fn, const char* entry);
   static bool IsTextOption(std::uint32_t option);
   static bool IsKnownOption(std::uint32_t option);
 

@@ -1,5 +1,6 @@
 #include "os/win32/win32_internet_options.h"
 
+#include "os/win32/call_guarded.h"
 #include "os/win32/windows_api.h"
 
 #include <wininet.h>
@@ -40,6 +41,33 @@ INTERNET_PER_CONN_OPTION_LISTW RawList(const PerConnOptionList& list, std::vecto
   return header;
 }
 
+// One InternetQueryOptionW or InternetSetOptionW call, run under the guard.
+struct RawCall {
+  EntryPoint fn;
+  bool query;
+  DWORD option;
+  void* buffer;
+  DWORD length;
+  BOOL ok;
+  DWORD error;
+};
+
+void RunRawCall(void* context) {
+  RawCall& call = *static_cast<RawCall*>(context);
+  call.ok = call.query ? reinterpret_cast<QueryOptionFn>(call.fn)(nullptr, call.option, call.buffer, &call.length)
+                       : reinterpret_cast<SetOptionFn>(call.fn)(nullptr, call.option, call.buffer, call.length);
+  call.error = ::GetLastError();
+}
+
+// False when the call raised; otherwise the call's result, with its last error.
+bool CallWinInet(RawCall* call) {
+  call->ok = FALSE;
+  call->error = 0;
+  if (linkmend_call_guarded(&RunRawCall, call) == 0) return false;
+  ::SetLastError(call->error);
+  return call->ok != FALSE;
+}
+
 }  // namespace
 
 bool Win32InternetOptions::CallQueryPerConnectionOptions(EntryPoint fn, PerConnOptionList* list,
@@ -48,8 +76,8 @@ bool Win32InternetOptions::CallQueryPerConnectionOptions(EntryPoint fn, PerConnO
   for (PerConnOption& option : query.options) option = PerConnOption{option.option, 0, std::nullopt};
   std::vector<INTERNET_PER_CONN_OPTIONW> raw;
   INTERNET_PER_CONN_OPTION_LISTW header = RawList(query, &raw);
-  DWORD size = length;
-  const BOOL ok = reinterpret_cast<QueryOptionFn>(fn)(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &header, &size);
+  RawCall call{fn, true, INTERNET_OPTION_PER_CONNECTION_OPTION, &header, length, FALSE, 0};
+  const BOOL ok = CallWinInet(&call) ? TRUE : FALSE;
   const DWORD error = ::GetLastError();
   PerConnOptionList answer = *list;
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -78,11 +106,13 @@ bool Win32InternetOptions::CallSetPerConnectionOptions(EntryPoint fn, std::uint3
                                                        const PerConnOptionList& list, std::uint32_t length) {
   std::vector<INTERNET_PER_CONN_OPTIONW> raw;
   INTERNET_PER_CONN_OPTION_LISTW header = RawList(list, &raw);
-  return reinterpret_cast<SetOptionFn>(fn)(nullptr, option, &header, length) != FALSE;
+  RawCall call{fn, false, option, &header, length, FALSE, 0};
+  return CallWinInet(&call);
 }
 
 bool Win32InternetOptions::CallSetOption(EntryPoint fn, std::uint32_t option) {
-  return reinterpret_cast<SetOptionFn>(fn)(nullptr, option, nullptr, 0) != FALSE;
+  RawCall call{fn, false, option, nullptr, 0, FALSE, 0};
+  return CallWinInet(&call);
 }
 
 }  // namespace win32

@@ -172,7 +172,8 @@ bool Win32Network::CloseDevice(Handle device) { return ::CloseHandle(device) != 
 
 std::uint32_t Win32Network::SendArp(std::uint32_t destination, std::uint32_t source, std::uint32_t* physicalLength) {
   ULONG hardware[2] = {0, 0};
-  ULONG length = *physicalLength;
+  // The buffer holds 8 bytes whatever length the caller names.
+  ULONG length = *physicalLength < sizeof(hardware) ? *physicalLength : static_cast<ULONG>(sizeof(hardware));
   const DWORD result = ::SendARP(destination, source, hardware, &length);
   if (result == NO_ERROR) *physicalLength = length;
   return result;
