@@ -5,7 +5,6 @@
 #include <unicode/ucsdet.h>
 
 #include <algorithm>
-
 #include <cstring>
 #include <cwchar>
 #include <map>
@@ -90,19 +89,40 @@ std::wstring FromUtf16(const std::u16string& units) {
   return text;
 }
 
+// Hands a converted result over as both conversions do: its size when capacity is 0, else the
+// result when it fits, else as much as fits with ERROR_INSUFFICIENT_BUFFER and 0.
+template <class Char>
+int Deliver(SimKernel& kernel, const std::basic_string<Char>& result, Char* out, int capacity) {
+  const int needed = static_cast<int>(result.size());
+  if (capacity == 0) {
+    kernel.SetLastError(kErrorSuccess);
+    return needed;
+  }
+  if (needed > capacity) {
+    std::copy_n(result.data(), capacity, out);
+    kernel.SetLastError(kErrorInsufficientBuffer);
+    return 0;
+  }
+  std::copy_n(result.data(), needed, out);
+  kernel.SetLastError(kErrorSuccess);
+  return needed;
+}
+
 }  // namespace
+
+UConverter* SimText::ConverterForCall(std::uint32_t codePage, bool hasInput, int length, int capacity, bool hasOut) {
+  UConverter* converter = nullptr;
+  if (hasInput && length != 0 && length >= -1 && capacity >= 0 && (hasOut || capacity == 0)) {
+    converter = OpenCodePage(codePage == kCodePageAnsi ? GetACP() : codePage);
+  }
+  if (converter == nullptr) kernel_.SetLastError(kErrorInvalidParameter);
+  return converter;
+}
 
 int SimText::MultiByteToWideChar(std::uint32_t codePage, const char* bytes, int length, wchar_t* out,
                                  int capacity) {
-  if (bytes == nullptr || length == 0 || length < -1 || capacity < 0 || (out == nullptr && capacity != 0)) {
-    kernel_.SetLastError(kErrorInvalidParameter);
-    return 0;
-  }
-  UConverter* converter = OpenCodePage(codePage == kCodePageAnsi ? GetACP() : codePage);
-  if (converter == nullptr) {
-    kernel_.SetLastError(kErrorInvalidParameter);
-    return 0;
-  }
+  UConverter* converter = ConverterForCall(codePage, bytes != nullptr, length, capacity, out != nullptr);
+  if (converter == nullptr) return 0;
   if (length == -1) length = static_cast<int>(std::strlen(bytes)) + 1;
   std::u16string units(static_cast<std::size_t>(length) * 2 + 2, u'\0');
   UErrorCode status = U_ZERO_ERROR;
@@ -113,33 +133,13 @@ int SimText::MultiByteToWideChar(std::uint32_t codePage, const char* bytes, int 
     return 0;
   }
   units.resize(static_cast<std::size_t>(count));
-  const std::wstring text = FromUtf16(units);
-  const int needed = static_cast<int>(text.size());
-  if (capacity == 0) {
-    kernel_.SetLastError(kErrorSuccess);
-    return needed;
-  }
-  if (needed > capacity) {
-    std::wmemcpy(out, text.data(), static_cast<std::size_t>(capacity));
-    kernel_.SetLastError(kErrorInsufficientBuffer);
-    return 0;
-  }
-  std::wmemcpy(out, text.data(), text.size());
-  kernel_.SetLastError(kErrorSuccess);
-  return needed;
+  return Deliver(kernel_, FromUtf16(units), out, capacity);
 }
 
 int SimText::WideCharToMultiByte(std::uint32_t codePage, const wchar_t* text, int length, char* out,
                                  int capacity) {
-  if (text == nullptr || length == 0 || length < -1 || capacity < 0 || (out == nullptr && capacity != 0)) {
-    kernel_.SetLastError(kErrorInvalidParameter);
-    return 0;
-  }
-  UConverter* converter = OpenCodePage(codePage == kCodePageAnsi ? GetACP() : codePage);
-  if (converter == nullptr) {
-    kernel_.SetLastError(kErrorInvalidParameter);
-    return 0;
-  }
+  UConverter* converter = ConverterForCall(codePage, text != nullptr, length, capacity, out != nullptr);
+  if (converter == nullptr) return 0;
   if (length == -1) length = static_cast<int>(std::wcslen(text)) + 1;
   const std::u16string units = ToUtf16(text, length);
   std::string bytes(units.size() * 4 + 4, '\0');
@@ -151,19 +151,8 @@ int SimText::WideCharToMultiByte(std::uint32_t codePage, const wchar_t* text, in
     kernel_.SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  const int needed = count;
-  if (capacity == 0) {
-    kernel_.SetLastError(kErrorSuccess);
-    return needed;
-  }
-  if (needed > capacity) {
-    std::memcpy(out, bytes.data(), static_cast<std::size_t>(capacity));
-    kernel_.SetLastError(kErrorInsufficientBuffer);
-    return 0;
-  }
-  std::memcpy(out, bytes.data(), static_cast<std::size_t>(needed));
-  kernel_.SetLastError(kErrorSuccess);
-  return needed;
+  bytes.resize(static_cast<std::size_t>(count));
+  return Deliver(kernel_, bytes, out, capacity);
 }
 
 namespace {

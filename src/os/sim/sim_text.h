@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unicode/ucnv.h>
+
 #include "os/text.h"
 
 namespace os {
@@ -50,6 +52,10 @@ class SimText final : public Text {
   std::vector<InputDetection> InputDetections();
 
  private:
+  // Windows' argument checks of both conversions, then the converter of the code page (0: the
+  // ANSI code page). Null, with ERROR_INVALID_PARAMETER, when either fails.
+  UConverter* ConverterForCall(std::uint32_t codePage, bool hasInput, int length, int capacity, bool hasOut);
+
   SimKernel& kernel_;
   SimSystem& system_;
   std::atomic<std::uint32_t> ansiCodePage_{1252};
