@@ -1,5 +1,6 @@
 #include "items/hosts_config_item.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -10,6 +11,8 @@
 #include "items/hosts_store.h"
 #include "items/item_table.h"
 #include "os/sim/sim_machine.h"
+#include "support/log.h"
+#include "testing/mutex_holder.h"
 
 namespace QV {
 namespace {
@@ -266,6 +269,29 @@ TEST(HostsItemMutexTest, CheckWaitsForTheHostsMutex) {
   EXPECT_EQ(os::kWaitObject0, sync.WaitForSingleObject(mutex, 0));
   sync.ReleaseMutex(mutex);
   sync.CloseHandle(mutex);
+}
+
+// Another owner keeps the hosts mutex: check and repair wait 30 s, then go on as for a file they
+// cannot read (no fault, nothing rewritten) and say so in the log.
+TEST_F(HostsItemTest, HeldHostsMutexCountsAsAnUnreadableFileAfterThirtySeconds) {
+  PutHosts("1.2.3.4 evil.test\r\n");
+  testing::NamedMutexHolder holder(QVHostsStore::kMutexName);
+  os::Clock& clock = machine_->clock();
+  for (const bool repair : {false, true}) {
+    const char* operation = repair ? "repair" : "check";
+    QV::testing::ScopedLogCapture capture;
+    const std::uint32_t start = clock.GetTickCount();
+    EXPECT_EQ(0u, repair ? Repair() : Check()) << operation;
+    EXPECT_EQ(30000u, clock.GetTickCount() - start) << operation;
+    const std::vector<std::wstring> messages = capture.messages();
+    EXPECT_EQ(1, std::count(messages.begin(), messages.end(),
+                            std::wstring(L"hosts mutex wait timed out, hosts file not read\r\n")))
+        << operation;
+  }
+  EXPECT_EQ("1.2.3.4 evil.test\r\n", Hosts());
+  EXPECT_FALSE(machine_->sim_files().Exists(kFix));
+  holder.LetGo();
+  EXPECT_EQ(1u, Check());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "support/code_page.h"
 #include "support/library_cache.h"
 #include "support/locations.h"
+#include "support/log.h"
 #include "support/path_util.h"
 #include "support/text_file.h"
 #include "support/text_util.h"
@@ -95,7 +96,12 @@ bool QVHostsStore::LoadAntiHijackPins() { return QV::LoadAntiHijackPins(&pins_);
 
 bool QVHostsStore::ReadHostsText(std::wstring* text) {
   text->clear();
-  MutexGuard hold(&lock_);
+  MutexGuard hold(&lock_, kMutexWaitMs);
+  if (hold.timedOut()) {
+    LogStatement(kLogLevelStep, L"hosts mutex wait timed out, hosts file not read\r\n", __FILE__,
+                 L"QV::QVHostsStore::ReadHostsText", __LINE__);
+    return false;
+  }
   TextFile file;
   bool obtained = false;
   if (file.Open(hostsPath_)) {

@@ -16,6 +16,8 @@ class QVHostsStore {
  public:
   // The suite's processes serialise their access to the hosts file with this mutex.
   static constexpr const wchar_t* kMutexName = L"A4C652B6-551C-4A59-A6B2-9ECB46820AAF";
+  // Any process of the suite may hold the mutex; after this long the file counts as unreadable.
+  static constexpr std::uint32_t kMutexWaitMs = 30000;
   // Lines longer than this many UTF-16 units are not looked at.
   static constexpr std::size_t kMaxLineLength = 399;
 
@@ -29,7 +31,8 @@ class QVHostsStore {
   bool Init();
   bool LoadAntiHijackPins();
   // The whole hosts file as wide text, read while holding the suite's hosts mutex; a missing or
-  // unreadable file gives false and the empty text.
+  // unreadable file, or a mutex still held by another owner after kMutexWaitMs, gives false and
+  // the empty text.
   bool ReadHostsText(std::wstring* text);
   // True when every line is acceptable (with names: for every name).
   bool Scan(const std::vector<std::wstring>& names);

@@ -1,5 +1,5 @@
 // Host threads calling the module while passes run, and records released on other threads.
-// Run under ThreadSanitizer by scripts/test.sh.
+// Run under ThreadSanitizer by scripts/test.sh, as is every unit and contract test.
 #include <atomic>
 #include <mutex>
 #include <thread>

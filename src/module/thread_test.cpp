@@ -161,7 +161,7 @@ TEST(MutexGuardTest, AbandonedMutexCountsAsAcquired) {
   machine->sync().ResumeThread(owner.get());
   machine->sync().WaitForSingleObject(owner.get(), os::kInfinite);
   {
-    MutexGuard guard(&record);
+    MutexGuard guard(&record, os::kInfinite);
     EXPECT_TRUE(guard.acquired());
     EXPECT_TRUE(record.held);
   }
@@ -174,7 +174,7 @@ TEST(MutexGuardTest, AbandonedMutexCountsAsAcquired) {
 TEST(MutexGuardTest, MissingMutexIsNotAcquired) {
   ScopedMachineForTesting machine;
   MutexRecord record;
-  MutexGuard guard(&record);
+  MutexGuard guard(&record, os::kInfinite);
   EXPECT_FALSE(guard.acquired());
   EXPECT_FALSE(record.held);
 }

@@ -6,6 +6,7 @@
 #include "os/machine.h"
 #include "os/unique_handle.h"
 #include "support/code_page.h"
+#include "support/log.h"
 #include "support/sync_guards.h"
 #include "support/text_util.h"
 #include "support/utf16_text.h"
@@ -63,7 +64,12 @@ bool ConfigStore::Load(const std::wstring& path) {
   if (!mutex) return false;
   std::string bytes;
   {
-    MutexGuard hold(&record);
+    MutexGuard hold(&record, kMutexWaitMs);
+    if (hold.timedOut()) {
+      LogStatement(kLogLevelStep, L"settings mutex wait timed out, settings file not read\r\n", __FILE__,
+                   L"QV::ConfigStore::Load", __LINE__);
+      return false;
+    }
     if (!hold.acquired() || !ReadBounded(path, &bytes)) return false;
   }
   Parse(bytes);

@@ -18,6 +18,9 @@ class ConfigStore {
  public:
   // Settings files are small; a larger file is not loaded.
   static constexpr std::uint64_t kMaxFileSize = 1024u * 1024u;
+  // Any process of the suite may hold the file's mutex; after this long the file counts as
+  // unreadable.
+  static constexpr std::uint32_t kMutexWaitMs = 30000;
 
   ConfigStore();
   ~ConfigStore();
@@ -25,7 +28,7 @@ class ConfigStore {
   ConfigStore& operator=(const ConfigStore&) = delete;
 
   // Replaces the store's contents with the file's; false (and an empty store) when it cannot be
-  // read.
+  // read, or its mutex is still held by another owner after kMutexWaitMs.
   bool Load(const std::wstring& path);
   std::wstring GetString(const std::wstring& section, const std::wstring& key, const std::wstring& defaultValue);
   void Clear();

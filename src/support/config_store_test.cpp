@@ -1,10 +1,13 @@
 #include "support/config_store.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "os/sim/sim_machine.h"
+#include "support/log.h"
+#include "testing/mutex_holder.h"
 
 namespace QV {
 namespace {
@@ -58,6 +61,27 @@ TEST(ConfigStoreTest, MutexNameDependsOnThePathOnly) {
   EXPECT_EQ(std::wstring::npos, name.find(L'\\'));
   EXPECT_EQ(name, ConfigStoreMutexName(L"c:\\users\\USER\\appdata\\roaming\\sentrova\\config\\settings"));
   EXPECT_NE(name, ConfigStoreMutexName(L"C:\\Other"));
+}
+
+// Another owner keeps the settings file's mutex: the load waits 30 s, then fails as for a file it
+// cannot read, with a log line; once the mutex is free the file loads.
+TEST(ConfigStoreTest, HeldMutexFailsTheLoadAfterThirtySeconds) {
+  ScopedMachineForTesting machine;
+  machine->sim_files().PutFile(kPath, "[S]\nk=v\n");
+  ConfigStore store;
+  testing::NamedMutexHolder holder(ConfigStoreMutexName(kPath));
+  {
+    testing::ScopedLogCapture capture;
+    const std::uint32_t start = machine->clock().GetTickCount();
+    EXPECT_FALSE(store.Load(kPath));
+    EXPECT_EQ(30000u, machine->clock().GetTickCount() - start);
+    EXPECT_EQ(std::vector<std::wstring>{L"settings mutex wait timed out, settings file not read\r\n"},
+              capture.messages());
+  }
+  EXPECT_EQ(L"", store.GetString(L"S", L"k", L""));
+  holder.LetGo();
+  EXPECT_TRUE(store.Load(kPath));
+  EXPECT_EQ(L"v", store.GetString(L"S", L"k", L""));
 }
 
 }  // namespace

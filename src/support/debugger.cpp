@@ -37,6 +37,9 @@ struct QVDebugger::State {
 namespace {
 
 constexpr std::uint32_t kExecutablePathChars = 260;
+// The file mutex is open to every local account, so any process may take it and keep it: a
+// record waits this long for it and is then dropped rather than stopping its thread.
+constexpr std::uint32_t kRecordMutexWaitMs = 5000;
 
 std::mutex& StateCreationLock() {
   static std::mutex lock;
@@ -117,7 +120,10 @@ void QVDebugger::ResetState() {
 
 void QVDebugger::Init() {
   State* state = GetState();
-  if (state == nullptr || state->initialized.load(std::memory_order_acquire)) return;
+  // Until initialisation has finished, every thread takes the lock: a statement made by another
+  // thread meanwhile waits for the configuration instead of being dropped. The initialising
+  // thread's own statements find it set and return (the lock is recursive).
+  if (state == nullptr || state->built.load(std::memory_order_acquire)) return;
   CriticalSectionGuard guard(state->initLock.get());
   if (state->initialized.load(std::memory_order_acquire)) return;
   state->initialized.store(true, std::memory_order_release);
@@ -183,7 +189,8 @@ void QVDebugger::FormatLine(std::int32_t level, std::wstring& text, const wchar_
 void QVDebugger::WriteLine(const std::wstring& text) {
   State* state = state_.load(std::memory_order_acquire);
   if (state == nullptr || state->logLevel.load(std::memory_order_acquire) == 0 || state->logPath.empty()) return;
-  MutexGuard guard(&state->fileMutex);
+  MutexGuard guard(&state->fileMutex, kRecordMutexWaitMs);
+  if (!guard.acquired()) return;
   AppendToLogFile(state->logPath, WideToAnsi(text));
 }
 

@@ -1,5 +1,6 @@
 #include "support/debugger.h"
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "os/sim/sim_machine.h"
 #include "support/log.h"
+#include "testing/mutex_holder.h"
 
 namespace QV {
 namespace {
@@ -224,6 +226,61 @@ TEST_F(DebuggerTest, ConcurrentFirstStatementsNeverInterleave) {
   }
   EXPECT_LE(records, 120u);
   EXPECT_GT(records, 0u);
+}
+
+// Any process may take the file mutex, which is open to Everyone. A record waits for it 5 s and is
+// then dropped; once the mutex is free, records are written again at once.
+TEST_F(DebuggerTest, RecordWaitsFiveSecondsForAHeldFileMutexThenIsDropped) {
+  Configure(R"(<Root><Global LogLevel="4" LogToFile="1"/></Root>)");
+  Step(L"first");
+  testing::NamedMutexHolder holder(kMutexName);
+  os::Clock& clock = machine_->clock();
+  const std::uint32_t start = clock.GetTickCount();
+  Step(L"while held");
+  EXPECT_EQ(5000u, clock.GetTickCount() - start);
+  holder.LetGo();
+  const std::uint32_t released = clock.GetTickCount();
+  Step(L"after release");
+  EXPECT_EQ(released, clock.GetTickCount());
+  const std::string bytes = machine_->sim_files().FileBytes(kLogFile);
+  EXPECT_NE(std::string::npos, bytes.find("] first"));
+  EXPECT_EQ(std::string::npos, bytes.find("while held"));
+  EXPECT_NE(std::string::npos, bytes.find("] after release"));
+}
+
+// Eight threads make their first statements together, while the logger is still uninitialised:
+// one of them initialises it, the others wait for the configuration, and no statement is lost.
+TEST_F(DebuggerTest, EightThreadsLoggingDuringInitialisationLoseNothing) {
+  Configure(R"(<Root><Global LogLevel="4" LogToFile="1"/></Root>)");
+  constexpr int kThreads = 8;
+  constexpr int kStatements = 25;
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &ready] {
+      ++ready;
+      while (ready.load() < kThreads) std::this_thread::yield();
+      for (int i = 0; i < kStatements; ++i) {
+        LogStatement(4, L"t" + std::to_wstring(t) + L"#" + std::to_wstring(i), __FILE__, L"f", i);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const std::string bytes = machine_->sim_files().FileBytes(kLogFile);
+  // Each thread's statements appear whole and in its own order.
+  std::vector<int> next(kThreads, 0);
+  std::size_t at = 0;
+  while ((at = bytes.find("[f] t", at)) != std::string::npos) {
+    at += 5;
+    const std::size_t hash = bytes.find('#', at);
+    ASSERT_NE(std::string::npos, hash);
+    const int thread = std::stoi(bytes.substr(at, hash - at));
+    const int statement = std::stoi(bytes.substr(hash + 1));
+    ASSERT_TRUE(thread >= 0 && thread < kThreads) << thread;
+    EXPECT_EQ(next[thread], statement) << "thread " << thread;
+    next[thread] = statement + 1;
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(kStatements, next[t]) << "thread " << t;
 }
 
 }  // namespace

@@ -30,19 +30,22 @@ struct MutexRecord {
   bool held = false;
 };
 
-// Waits for the mutex without time limit. A mutex left abandoned by a thread or process that
-// ended while holding it counts as acquired.
+// Waits for the mutex at most milliseconds (os::kInfinite: without limit). A mutex left
+// abandoned by a thread or process that ended while holding it counts as acquired. Mutexes that
+// other processes can hold are waited for with a bound, so a stuck or hostile holder cannot
+// stop the caller for good.
 class MutexGuard {
  public:
-  explicit MutexGuard(MutexRecord* record) : record_(record) {
+  MutexGuard(MutexRecord* record, std::uint32_t milliseconds) : record_(record) {
     if (record_ == nullptr || record_->mutex == nullptr) {
       record_ = nullptr;
       return;
     }
-    const std::uint32_t result = os::CurrentMachine().sync().WaitForSingleObject(record_->mutex, os::kInfinite);
+    const std::uint32_t result = os::CurrentMachine().sync().WaitForSingleObject(record_->mutex, milliseconds);
     if (result == os::kWaitObject0 || result == os::kWaitAbandoned) {
       record_->held = true;
     } else {
+      timedOut_ = result == os::kWaitTimeout;
       record_ = nullptr;
     }
   }
@@ -51,6 +54,8 @@ class MutexGuard {
   MutexGuard& operator=(const MutexGuard&) = delete;
 
   bool acquired() const { return record_ != nullptr; }
+  // The wait ended because its time ran out while another owner held the mutex.
+  bool timedOut() const { return timedOut_; }
 
   void Release() {
     if (record_ == nullptr) return;
@@ -62,6 +67,7 @@ class MutexGuard {
 
  private:
   MutexRecord* record_;
+  bool timedOut_ = false;
 };
 
 }  // namespace QV

@@ -31,6 +31,7 @@ class ScriptedItem final : public QVRefCountImpl1<INetFixItem> {
   void Check(std::uint32_t* fault) override {
     g_script->calls.push_back("check " + std::to_string(id_));
     if (g_script->checkMs[id_] != 0) os::CurrentMachine().clock().Sleep(g_script->checkMs[id_]);
+    if (g_script->onCheck) g_script->onCheck(id_);
     *fault = g_script->faults[id_];
   }
   void Repair(std::uint32_t checkFault, std::uint32_t* result) override {

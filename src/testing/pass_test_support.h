@@ -25,6 +25,7 @@ struct ItemScript {
   std::vector<std::int32_t> missing;                                       // ids without a class
   std::vector<std::string> calls;                                          // "check 3", "repair 3 0x4"
   std::vector<std::string> dnsItemResults;                                 // SetItemResult seen by item 3
+  std::function<void(std::int32_t id)> onCheck;   // after the check's own sleep
   std::function<void(std::int32_t id)> onRepair;
 };
 

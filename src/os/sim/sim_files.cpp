@@ -128,6 +128,24 @@ bool SimFiles::Fail(std::uint32_t error) {
   return false;
 }
 
+bool SimFiles::InjectedLocked(Call call, const std::string& real, std::uint32_t* error) {
+  auto found = injected_.find({call, Fold(real)});
+  if (found == injected_.end()) return false;
+  *error = found->second;
+  return true;
+}
+
+void SimFiles::FailCall(Call call, const std::wstring& path, std::uint32_t error) {
+  const std::string real = RealPath(path);
+  std::lock_guard<std::mutex> hold(lock_);
+  injected_[{call, Fold(real)}] = error;
+}
+
+void SimFiles::ClearFailures() {
+  std::lock_guard<std::mutex> hold(lock_);
+  injected_.clear();
+}
+
 bool SimFiles::Succeed() {
   kernel_.SetLastError(kErrorSuccess);
   return true;
@@ -251,6 +269,8 @@ bool SimFiles::SetFileAttributes(const std::wstring& path, std::uint32_t attribu
   Resolved resolved;
   bool exists = false;
   if (!ResolveLocked(path, &resolved)) return Fail(kErrorPathNotFound);
+  std::uint32_t injected = 0;
+  if (InjectedLocked(Call::kSetAttributes, resolved.real, &injected)) return Fail(injected);
   AttributesLocked(resolved.real, false, &exists);
   if (!exists) return Fail(kErrorFileNotFound);
   attributes_[resolved.real] = attributes & kStoredAttributes;
@@ -296,6 +316,11 @@ Handle SimFiles::CreateFile(const std::wstring& path, std::uint32_t access, std:
   }
   if (disposition < kCreateNew || disposition > kTruncateExisting) {
     Fail(kErrorInvalidParameter);
+    return InvalidHandle();
+  }
+  std::uint32_t injected = 0;
+  if (InjectedLocked(Call::kCreate, resolved.real, &injected)) {
+    Fail(injected);
     return InvalidHandle();
   }
   const bool openLink = (flagsAndAttributes & kFileFlagOpenReparsePoint) != 0;
@@ -386,6 +411,8 @@ bool SimFiles::WriteFile(Handle file, const void* data, std::uint32_t size, std:
   OpenFile* open = FindLocked(file);
   if (open == nullptr) return Fail(kErrorInvalidHandle);
   if ((open->access & kGenericWrite) == 0 || open->link || open->directory) return Fail(kErrorAccessDenied);
+  std::uint32_t injected = 0;
+  if (InjectedLocked(Call::kWrite, open->real, &injected)) return Fail(injected);
   std::fstream out(open->real, std::ios::binary | std::ios::in | std::ios::out);
   out.seekp(0, std::ios::end);
   const std::uint64_t length = static_cast<std::uint64_t>(out.tellp());
@@ -538,6 +565,8 @@ bool SimFiles::DeleteFile(const std::wstring& path) {
   std::lock_guard<std::mutex> hold(lock_);
   Resolved resolved;
   if (!ResolveLocked(path, &resolved)) return Fail(kErrorPathNotFound);
+  std::uint32_t injected = 0;
+  if (InjectedLocked(Call::kDelete, resolved.real, &injected)) return Fail(injected);
   bool exists = false;
   const std::uint32_t attributes = AttributesLocked(resolved.real, false, &exists);
   if (!exists) return Fail(fs::is_directory(resolved.parent) ? kErrorFileNotFound : kErrorPathNotFound);
@@ -554,6 +583,10 @@ bool SimFiles::MoveFileEx(const std::wstring& from, const std::wstring& to, std:
   std::lock_guard<std::mutex> hold(lock_);
   Resolved source, target;
   if (!ResolveLocked(from, &source) || !ResolveLocked(to, &target)) return Fail(kErrorPathNotFound);
+  std::uint32_t injected = 0;
+  if (InjectedLocked(Call::kMove, source.real, &injected) || InjectedLocked(Call::kMove, target.real, &injected)) {
+    return Fail(injected);
+  }
   bool exists = false;
   const std::uint32_t attributes = AttributesLocked(source.real, false, &exists);
   if (!exists) return Fail(fs::is_directory(source.parent) ? kErrorFileNotFound : kErrorPathNotFound);

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/files.h"
@@ -43,6 +44,13 @@ class SimFiles final : public Files {
   bool DeleteFile(const std::wstring& path) override;
   bool MoveFileEx(const std::wstring& from, const std::wstring& to, std::uint32_t flags) override;
 
+  enum class Call { kCreate, kWrite, kSetAttributes, kMove, kDelete };
+  // Every later call of this kind on path fails with error and changes nothing: opening or
+  // creating it, writing through a handle opened on it, setting its attributes, moving it away
+  // or over it, deleting it.
+  void FailCall(Call call, const std::wstring& path, std::uint32_t error);
+  void ClearFailures();
+
   // Set-up and inspection by Windows path.
   void PutFile(const std::wstring& path, const std::string& bytes);  // creates missing parents
   void MakeDirectories(const std::wstring& path);
@@ -77,6 +85,8 @@ class SimFiles final : public Files {
   bool SharingAllowsLocked(const std::string& real, std::uint32_t access, std::uint32_t share);
   bool HeldBelowLocked(const std::string& real);
   bool Fail(std::uint32_t error);
+  // The error injected for call on the file at real, if any.
+  bool InjectedLocked(Call call, const std::string& real, std::uint32_t* error);
   bool Succeed();
   OpenFile* FindLocked(Handle file);
 
@@ -86,6 +96,7 @@ class SimFiles final : public Files {
   std::map<std::string, std::uint32_t> attributes_;  // stored attributes by real path
   std::map<std::uintptr_t, OpenFile> files_;
   std::map<std::uintptr_t, Search> searches_;
+  std::map<std::pair<Call, std::string>, std::uint32_t> injected_;  // by call and folded real path
   std::uintptr_t next_ = 0x7000;
 };
 

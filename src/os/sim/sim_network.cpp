@@ -415,13 +415,18 @@ std::uint32_t SimNetwork::SendArp(std::uint32_t destination, std::uint32_t sourc
 std::uint32_t SimNetwork::IpReleaseAddress(const InterfaceEntry& entry) {
   std::lock_guard<std::mutex> hold(lock_);
   leaseCalls_.push_back(L"release " + entry.name);
-  return kErrorSuccess;
+  return leaseError_;
 }
 
 std::uint32_t SimNetwork::IpRenewAddress(const InterfaceEntry& entry) {
   std::lock_guard<std::mutex> hold(lock_);
   leaseCalls_.push_back(L"renew " + entry.name);
-  return kErrorSuccess;
+  return leaseError_;
+}
+
+void SimNetwork::FailLeaseCalls(std::uint32_t error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  leaseError_ = error;
 }
 
 void SimNetwork::AddArpNeighbour(std::uint32_t address) {

@@ -133,6 +133,8 @@ class SimNetwork final : public Network {
   void AddArpNeighbour(std::uint32_t address);
   // The next SendARP calls answer these results in turn, whoever they ask for.
   void QueueArpResults(const std::vector<std::uint32_t>& results);
+  // Every later IpReleaseAddress and IpRenewAddress call fails with error (still recorded).
+  void FailLeaseCalls(std::uint32_t error);
   // Inspection: every SendARP call, and "release <name>" / "renew <name>" of every lease call.
   std::vector<ArpRequest> arpRequests();
   std::vector<std::wstring> leaseCalls();
@@ -142,6 +144,7 @@ class SimNetwork final : public Network {
   std::deque<std::uint32_t> arpResults_;
   std::vector<ArpRequest> arpRequests_;
   std::vector<std::wstring> leaseCalls_;
+  std::uint32_t leaseError_ = kErrorSuccess;
   // --- end of ARP and DHCP lease calls ---
   // ---- DNS item: per-adapter DNS servers and the resolver cache ----
  public:

@@ -13,12 +13,21 @@ std::uintptr_t SimShell::ShellExecute(const std::wstring& verb, const std::wstri
   {
     std::lock_guard<std::mutex> hold(lock_);
     launches_.push_back({verb, file, parameters, directory, showCommand});
+    if (failLaunches_) {
+      kernel_.SetLastError(kErrorAccessDenied);
+      return 5;  // SE_ERR_ACCESSDENIED
+    }
   }
   if (!Exists(file)) {
     kernel_.SetLastError(kErrorFileNotFound);
     return 2;  // SE_ERR_FNF
   }
   return 42;
+}
+
+void SimShell::FailLaunches() {
+  std::lock_guard<std::mutex> hold(lock_);
+  failLaunches_ = true;
 }
 
 bool SimShell::Exists(const std::wstring& path) { return files_.GetFileAttributes(path) != kInvalidFileAttributes; }

@@ -35,6 +35,9 @@ class SimShell final : public Shell {
 
   // Set-up: an empty file on the simulated disk; launching it succeeds.
   void AddFile(const std::wstring& path);
+  // Every later launch fails as ShellExecuteW does when the system refuses it: result 5
+  // (SE_ERR_ACCESSDENIED) and ERROR_ACCESS_DENIED. The call is still recorded.
+  void FailLaunches();
 
   // Every ShellExecuteW call, in order.
   std::vector<Launch> launches();
@@ -48,6 +51,7 @@ class SimShell final : public Shell {
   SimFiles& files_;
   std::mutex lock_;
   std::vector<Launch> launches_;
+  bool failLaunches_ = false;
 };
 
 }  // namespace sim
