@@ -93,6 +93,11 @@ TEST(ModuleStressTest, HostThreadsNeverMakePassesOverlapAndEveryRecordIsReleased
   };
   script.onRepair = [&](std::int32_t) { detector.Inside(40); };
 
+  // One whole check pass first, so the refusal is probed at least once whatever the race does.
+  ASSERT_TRUE(module->Start(0));
+  module->operater()->thread()->Join();
+  ASSERT_EQ(1, refusedInPass.load());
+
   std::atomic<int> accepted{0};
   std::thread starter([&] {
     const std::int32_t modes[] = {0, 2, 4, 0, 2, 0};
@@ -135,7 +140,6 @@ TEST(ModuleStressTest, HostThreadsNeverMakePassesOverlapAndEveryRecordIsReleased
   EXPECT_GT(detector.calls(), 0);
   EXPECT_GT(accepted.load() + (lastStarted ? 1 : 0), 0);
   EXPECT_EQ(0, acceptedInPass.load());
-  EXPECT_GT(refusedInPass.load(), 0);
   EXPECT_EQ(0u, machine->kernel().OpenThreadHandleCount());
 
   // Each record was handed over once (held records are never freed, so an address seen twice is
