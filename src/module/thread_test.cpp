@@ -176,6 +176,7 @@ TEST(MutexGuardTest, MissingMutexIsNotAcquired) {
   MutexRecord record;
   MutexGuard guard(&record, os::kInfinite);
   EXPECT_FALSE(guard.acquired());
+  EXPECT_FALSE(guard.timedOut());
   EXPECT_FALSE(record.held);
 }
 
