@@ -1,5 +1,7 @@
 #include "testing/mutex_holder.h"
 
+#include <stdexcept>
+
 namespace QV {
 namespace testing {
 
@@ -9,6 +11,7 @@ NamedMutexHolder::NamedMutexHolder(const std::wstring& name) : name_(name) {
   release_.reset(sync.CreateEvent(true, false));
   std::uint32_t id = 0;
   thread_.reset(sync.BeginThreadSuspended(&NamedMutexHolder::Hold, this, &id));
+  if (!thread_) throw std::runtime_error("cannot start the mutex holder's thread");
   sync.ResumeThread(thread_.get());
   sync.WaitForSingleObject(taken_.get(), os::kInfinite);
 }
