@@ -38,6 +38,15 @@ std::uint32_t TakeMutex(void* arg) {
   return 0;
 }
 
+// A bounded wait for a mutex another thread owns: the result, and whether the waiter can release it.
+std::uint32_t TryMutexBriefly(void* arg) {
+  Flag* flag = static_cast<Flag*>(arg);
+  os::Sync& sync = os::CurrentMachine().sync();
+  flag->waitResult = sync.WaitForSingleObject(flag->mutex, 100);
+  flag->releaseMutex = sync.ReleaseMutex(flag->mutex);
+  return 0;
+}
+
 os::UniqueKernelHandle StartThread(os::Sync& sync, os::ThreadProc proc, Flag* flag) {
   std::uint32_t id = 0;
   os::UniqueKernelHandle thread(sync.BeginThreadSuspended(proc, flag, &id));
@@ -116,6 +125,22 @@ TEST_F(SyncContractTest, MutexIsRecursiveAndOwnedByOneThread) {
   // Not the owner any more.
   EXPECT_FALSE(sync().ReleaseMutex(flag.mutex));
   EXPECT_EQ(os::kErrorNotOwner, sync().GetLastError());
+}
+
+TEST_F(SyncContractTest, TimedWaitForAnOwnedMutexTimesOutWithoutOwningIt) {
+  Flag flag;
+  flag.mutex = sync().CreateMutex(true, L"LinkmendContractTimed-5E21");
+  ASSERT_NE(nullptr, flag.mutex);
+  os::UniqueKernelHandle mutex(flag.mutex);
+  flag.releaseMutex = true;
+  os::UniqueKernelHandle thread = StartThread(sync(), &TryMutexBriefly, &flag);
+  ASSERT_EQ(os::kWaitObject0, sync().WaitForSingleObject(thread.get(), os::kInfinite));
+  EXPECT_EQ(os::kWaitTimeout, flag.waitResult);
+  EXPECT_FALSE(flag.releaseMutex);
+  // Still this thread's: it releases it, and the mutex is free again.
+  EXPECT_TRUE(sync().ReleaseMutex(flag.mutex));
+  EXPECT_EQ(os::kWaitObject0, sync().WaitForSingleObject(flag.mutex, 0));
+  EXPECT_TRUE(sync().ReleaseMutex(flag.mutex));
 }
 
 TEST_F(SyncContractTest, MutexOfEndedOwnerIsAcquiredAbandoned) {
