@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "os/clock.h"
 #include "os/sync.h"
@@ -74,6 +75,7 @@ class SimKernel final : public Sync, public Clock {
   std::shared_ptr<Object> FindLocked(Handle handle, int kind);
   Handle AddHandleLocked(std::shared_ptr<Object> object);
   void RunThread(std::shared_ptr<Object> thread);
+  void ReleaseThreadIdLocked(const Object& thread);
   bool IsRegisteredThread() const;
 
   const ClockMode mode_;
@@ -91,6 +93,8 @@ class SimKernel final : public Sync, public Clock {
   std::uintptr_t nextHandle_ = 0x100;
   std::map<std::wstring, std::weak_ptr<Object>> namedMutexes_;
   int liveThreads_ = 0;
+  // Ids of threads that have ended and whose handle is closed, the most recently freed last.
+  std::vector<std::uint32_t> freeThreadIds_;
   bool failCreation_ = false;
   bool failResume_ = false;
   std::size_t threadsStarted_ = 0;
