@@ -148,6 +148,25 @@ TEST_F(PassTest, StopDuringRepairSendsTheStopRecordWithCounters) {
             Run(kModeRepair));
 }
 
+// The host's Stop during an item: the item completes, the stop record follows its records, and
+// Stop returns only once the worker has ended.
+TEST_F(PassTest, StopDuringAnItemEndsThePassThereAndWaitsForIt) {
+  script_.faults[1] = 0x10;
+  script_.checkMs[2] = 5000;
+  const std::uint32_t start = machine_->clock().GetTickCount();
+  ASSERT_TRUE(module_->Start(kModeCheck));
+  machine_->clock().Sleep(2500);  // items 0 and 1 take a second each; item 2 is under way
+  ASSERT_EQ((Texts{"check 0", "check 1", "check 2"}), script_.calls);
+  module_->Stop();
+  EXPECT_GE(machine_->clock().GetTickCount() - start, 7000u);
+  EXPECT_FALSE(module_->operater()->thread()->IsRunning());
+  const Texts records = callback_.texts();
+  ASSERT_EQ(7u, records.size());
+  EXPECT_EQ("k0 s3 i2 c0 f0 t1 x0 l0 p48 v1", records[5]);
+  EXPECT_EQ("k1 s-1 i7 c0 f0 t1 x0 l0 p0 v1", records[6]);
+  EXPECT_EQ((Texts{"check 0", "check 1", "check 2"}), script_.calls);
+}
+
 TEST_F(PassTest, StopFlagAtTheStartOfAPassSendsOnlyTheStopRecord) {
   // Start always clears the flag, so drive the operator directly as its worker would.
   QVLinkmendOperater* op = module_->operater();

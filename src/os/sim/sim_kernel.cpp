@@ -289,6 +289,10 @@ std::unique_ptr<CriticalSection> SimKernel::NewCriticalSection() { return std::m
 
 Handle SimKernel::CreateMutex(bool initialOwner, const std::wstring& name) {
   std::lock_guard<std::mutex> hold(mu_);
+  if (mutexCreationError_ != 0) {
+    t_lastError = mutexCreationError_;
+    return nullptr;
+  }
   if (!name.empty()) {
     auto it = namedMutexes_.find(name);
     if (it != namedMutexes_.end()) {
@@ -383,6 +387,11 @@ void SimKernel::SetTickCount(std::uint32_t tick) {
 void SimKernel::FailThreadCreation(bool fail) {
   std::lock_guard<std::mutex> hold(mu_);
   failCreation_ = fail;
+}
+
+void SimKernel::FailMutexCreation(std::uint32_t error) {
+  std::lock_guard<std::mutex> hold(mu_);
+  mutexCreationError_ = error;
 }
 
 void SimKernel::FailThreadResume(bool fail) {

@@ -59,6 +59,9 @@ class SimKernel final : public Sync, public Clock {
   void SetTickCount(std::uint32_t tick);
   void FailThreadCreation(bool fail);
   void FailThreadResume(bool fail);
+  // Every CreateMutex fails with this error (0 restores it), as for a name taken by an object
+  // the caller may not open.
+  void FailMutexCreation(std::uint32_t error);
   std::size_t OpenHandleCount();
   std::size_t OpenThreadHandleCount();
   std::size_t ThreadsStarted();
@@ -97,6 +100,7 @@ class SimKernel final : public Sync, public Clock {
   std::vector<std::uint32_t> freeThreadIds_;
   bool failCreation_ = false;
   bool failResume_ = false;
+  std::uint32_t mutexCreationError_ = 0;
   std::size_t threadsStarted_ = 0;
   std::size_t waitTimeouts_ = 0;
 };
