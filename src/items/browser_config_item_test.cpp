@@ -102,6 +102,22 @@ TEST(BrowserConfigTest, WinInetIsLoadedOnceForAllCalls) {
   EXPECT_EQ((std::vector<std::string>{"InternetQueryOptionW", "InternetQueryOptionW"}), calls);
 }
 
+// A failed load of WinINet is not remembered: the next check loads it and reads the settings.
+TEST(BrowserConfigTest, WinInetLoadsOnTheCallAfterAFailedLoad) {
+  ScopedMachineForTesting machine;
+  machine->sim_internet().SetFlags(0x3);
+  machine->sim_system().FailLibraryLoad(L"wininet.dll", true);
+  Lines lines;
+  EXPECT_EQ(0u, RunCheck(&lines));
+  EXPECT_EQ((Lines{kQueryError, kFalseLine}), lines);
+  EXPECT_EQ(0u, machine->sim_system().LoadCount(L"wininet.dll"));
+  machine->sim_system().FailLibraryLoad(L"wininet.dll", false);
+  lines.clear();
+  EXPECT_EQ(1u, RunCheck(&lines));
+  EXPECT_EQ((Lines{FlagsLine(L"INTERNET_PER_CONN_FLAGS=0x3"), kTrueLine}), lines);
+  EXPECT_EQ(1u, machine->sim_system().LoadCount(L"wininet.dll"));
+}
+
 std::uint32_t RunRepair(std::uint32_t checkFault) {
   std::uint32_t result = 0xdead;
   CreateNetFixItem(kItemBrowser)->Repair(checkFault, &result);

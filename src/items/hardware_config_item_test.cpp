@@ -149,9 +149,9 @@ TEST(HardwareConfigTest, DriverAnswersTellTheLinkFailure) {
     c.setUp(machine.machine());
     Texts log;
     EXPECT_EQ(c.fault, RunCheck(&log));
-    // The selection's own lines come first; the link's lines are the last ones.
-    ASSERT_GE(log.size(), c.log.size());
-    EXPECT_EQ(c.log, Texts(log.end() - c.log.size(), log.end()));
+    // The whole log: selecting the one adapter logs no step line, so a case that expects no line
+    // fails on any line logged.
+    EXPECT_EQ(c.log, log);
     EXPECT_EQ(c.queries, machine->sim_network().deviceQueries());
     const auto opens = machine->sim_network().deviceOpens();
     ASSERT_EQ(1u, opens.size());

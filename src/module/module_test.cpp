@@ -140,6 +140,40 @@ TEST(LinkmendModuleTest, FinalReleaseWaitsForTheFinishedWorkerToLeave) {
   EXPECT_EQ(0u, machine->kernel().OpenThreadHandleCount());
 }
 
+// Once a stopped worker's handle is closed, the system may give its id to another thread. A host
+// thread that gets it and drops the last reference is not the worker: the module goes at once.
+TEST(LinkmendModuleTest, FinalReleaseOnAThreadWithAFinishedWorkersIdDestroysTheModule) {
+  ScopedMachineForTesting machine;
+  os::Sync& sync = machine->sync();
+  QVLinkmendModule* module = NewModule();
+  struct WorkerIdCallback final : ILinkmendCallback {
+    void OnProgress(QVLinkmendData* data) override {
+      workerId = os::CurrentMachine().sync().GetCurrentThreadId();
+      data->Release();
+    }
+    std::uint32_t workerId = 0;
+  } callback;
+  module->SetCallback(&callback);
+  ASSERT_TRUE(module->Start(0));
+  module->Stop();  // waits for the worker and closes its handle
+  QVThread* worker = module->operater()->thread();
+  worker->AddRef();  // kept past the module, to see whether the module still holds it
+  ASSERT_EQ(2, worker->GetRefCount());
+
+  std::uint32_t hostId = 0;
+  os::Handle host = sync.BeginThreadSuspended(
+      [](void* m) -> std::uint32_t { return static_cast<std::uint32_t>(static_cast<QVLinkmendModule*>(m)->Release()); },
+      module, &hostId);
+  ASSERT_NE(nullptr, host);
+  ASSERT_EQ(callback.workerId, hostId);  // the machine reused the finished worker's id
+  sync.ResumeThread(host);
+  EXPECT_EQ(os::kWaitObject0, sync.WaitForSingleObject(host, os::kInfinite));
+  sync.CloseHandle(host);
+
+  EXPECT_EQ(1, worker->GetRefCount()) << "the module outlived its final Release";
+  worker->Release();
+}
+
 TEST(LinkmendDataTest, NewRecordHasTheDefaultsAndFreesItselfOnLastRelease) {
   QVLinkmendData* data = new QVLinkmendData();
   EXPECT_EQ(0, data->GetRefCount());

@@ -148,6 +148,25 @@ TEST_F(PassTest, StopDuringRepairSendsTheStopRecordWithCounters) {
             Run(kModeRepair));
 }
 
+// The host's Stop during an item: the item completes, the stop record follows its records, and
+// Stop returns only once the worker has ended.
+TEST_F(PassTest, StopDuringAnItemEndsThePassThereAndWaitsForIt) {
+  script_.faults[1] = 0x10;
+  script_.checkMs[2] = 5000;
+  const std::uint32_t start = machine_->clock().GetTickCount();
+  ASSERT_TRUE(module_->Start(kModeCheck));
+  machine_->clock().Sleep(2500);  // items 0 and 1 take a second each; item 2 is under way
+  ASSERT_EQ((Texts{"check 0", "check 1", "check 2"}), script_.calls);
+  module_->Stop();
+  EXPECT_GE(machine_->clock().GetTickCount() - start, 7000u);
+  EXPECT_FALSE(module_->operater()->thread()->IsRunning());
+  const Texts records = callback_.texts();
+  ASSERT_EQ(7u, records.size());
+  EXPECT_EQ("k0 s3 i2 c0 f0 t1 x0 l0 p48 v1", records[5]);
+  EXPECT_EQ("k1 s-1 i7 c0 f0 t1 x0 l0 p0 v1", records[6]);
+  EXPECT_EQ((Texts{"check 0", "check 1", "check 2"}), script_.calls);
+}
+
 TEST_F(PassTest, StopFlagAtTheStartOfAPassSendsOnlyTheStopRecord) {
   // Start always clears the flag, so drive the operator directly as its worker would.
   QVLinkmendOperater* op = module_->operater();
@@ -320,6 +339,51 @@ TEST_F(PassTest, FinalReleaseDuringAPassStopsItAndWaitsForItsThread) {
   ASSERT_LT(records.size(), 14u);
   EXPECT_EQ(kKindCheckStopped, records.back().result.kind);
   EXPECT_EQ(0u, machine_->kernel().OpenThreadHandleCount());
+}
+
+// A host may drop its last reference as soon as it has seen the record marked last, inside
+// OnProgress or from another thread: that pass is complete and no stop record follows it.
+TEST_F(PassTest, FinalReleaseAfterTheLastRecordAddsNoStopRecord) {
+  script_.faults[0] = 0x1;  // a check pass of two records, and a repair pass of two
+  os::Sync& sync = machine_->sync();
+  for (const std::int32_t mode : {kModeCheck, kModeRepair}) {
+    for (const bool onAnotherThread : {false, true}) {
+      SCOPED_TRACE(std::string(mode == kModeCheck ? "check" : "repair") +
+                   (onAnotherThread ? ", released on another thread" : ", released inside OnProgress"));
+      QVLinkmendModule* module = testing::NewModule();
+      RecordingCallback callback;
+      module->SetCallback(&callback);
+      if (mode == kModeRepair) {
+        ASSERT_TRUE(module->Start(kModeCheck));
+        module->operater()->thread()->Join();
+      }
+      const std::size_t before = callback.records().size();
+      os::Handle releaser = nullptr;
+      callback.onRecord = [&](const ResultInfo&) {
+        if (!callback.records().back().progress.last) return;
+        if (!onAnotherThread) {
+          module->Release();
+          return;
+        }
+        std::uint32_t id = 0;
+        releaser = sync.BeginThreadSuspended(
+            [](void* m) -> std::uint32_t {
+              return static_cast<std::uint32_t>(static_cast<QVLinkmendModule*>(m)->Release());
+            },
+            module, &id);
+        sync.ResumeThread(releaser);
+        // The releaser runs until it waits for this worker; only then does the clock move on.
+        machine_->clock().Sleep(50);
+      };
+      ASSERT_TRUE(module->Start(mode));
+      machine_->kernel().WaitForAllThreads();
+      if (releaser != nullptr) sync.CloseHandle(releaser);
+      const auto records = callback.records();
+      EXPECT_EQ(before + 2, records.size());
+      EXPECT_TRUE(records.back().progress.last);
+      EXPECT_EQ(0u, machine_->kernel().OpenThreadHandleCount());
+    }
+  }
 }
 
 TEST_F(PassTest, FinalReleaseInsideOnProgressDestroysTheModuleAfterThePass) {

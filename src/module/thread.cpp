@@ -104,7 +104,9 @@ bool QVThread::IsRunning() const { return state_ != nullptr && state_->running.l
 bool QVThread::IsCurrentThread() const {
   if (state_ == nullptr || state_->lock == nullptr) return false;
   CriticalSectionGuard guard(state_->lock.get());
-  return state_->threadId != 0 && state_->threadId == Sync().GetCurrentThreadId();
+  // Only a worker that is still inside the thread procedure: the system hands a finished
+  // thread's id to another thread once its handle is closed.
+  return state_->running && state_->threadId != 0 && state_->threadId == Sync().GetCurrentThreadId();
 }
 
 std::uint32_t QVThread::ThreadProc(void* param) {
@@ -126,6 +128,8 @@ std::uint32_t QVThread::ThreadProc(void* param) {
     if (state->prevHandle != os::InvalidHandle()) Sync().CloseHandle(state->prevHandle);
     state->prevHandle = state->handle;
     state->handle = os::InvalidHandle();
+    // The id goes with the thread: it may belong to another thread once prevHandle is closed.
+    state->threadId = 0;
     state->running = false;
   }
   self->Release();

@@ -51,7 +51,8 @@ class QVThread final : private QVRefCounted {
   void Join();
   // Waits until the thread that finished last has left the thread procedure entirely.
   void WaitForFinishedThread();
-  // True when called on the thread this object started last.
+  // True when called on the thread this object started last, while that thread is still inside
+  // the thread procedure.
   bool IsCurrentThread() const;
 
  private:

@@ -51,31 +51,27 @@ bool SystemAccepts(std::uint32_t codePage) {
   return os::CurrentMachine().text().MultiByteToWideChar(codePage, &probe, 1, nullptr, 0) > 0;
 }
 
-// UTF-16 text of the byte order given, from an 8-bit code page.
-bool EightBitToUtf16(std::uint32_t source, const char* bytes, std::size_t count, std::u16string* units) {
+// UTF-16 text from an 8-bit code page. A conversion the system refuses gives no characters,
+// which the converter hands on as an empty result.
+std::u16string EightBitToUtf16(std::uint32_t source, const char* bytes, std::size_t count) {
   bool ok = true;
   const std::wstring text = MultiByteToWide(bytes, static_cast<int>(count), source, &ok);
-  if (!ok) return false;
-  *units = ToUtf16Units(text);
-  return true;
+  return ok ? ToUtf16Units(text) : std::u16string();
 }
 
-bool Utf16ToEightBit(const std::u16string& units, std::uint32_t target, std::string* out) {
-  if (units.empty()) {
-    out->clear();
-    return true;
-  }
+// Bytes of an 8-bit code page from UTF-16 text; empty when the system converts nothing.
+std::string Utf16ToEightBit(const std::u16string& units, std::uint32_t target) {
+  if (units.empty()) return std::string();
   const std::wstring text = FromUtf16Units(units.data(), units.size());
   os::Text& system = os::CurrentMachine().text();
   const int length = static_cast<int>(text.size());
   const int needed = system.WideCharToMultiByte(target, text.data(), length, nullptr, 0);
-  if (needed <= 0) return Fail(EINVAL);
+  if (needed <= 0) return std::string();
   std::string bytes(static_cast<std::size_t>(needed), '\0');
   const int written = system.WideCharToMultiByte(target, text.data(), length, &bytes[0], needed);
-  if (written <= 0 || written > needed) return Fail(EINVAL);
+  if (written <= 0 || written > needed) return std::string();
   bytes.resize(static_cast<std::size_t>(written));
-  *out = bytes;
-  return true;
+  return bytes;
 }
 
 }  // namespace
@@ -136,13 +132,18 @@ bool ConvertBytes(const CodePageConverter& converter, const char* bytes, std::si
     *out = swapped;
     return true;
   }
+  // From here on a conversion that yields nothing, also one the system refuses, gives an empty
+  // output and success.
   if (IsUtf16(source)) {
     if (count % 2 != 0) return Fail(EILSEQ);
-    return Utf16ToEightBit(BytesToUtf16Units(bytes, count, source == kCodePageUtf16Be), target, out);
+    *out = Utf16ToEightBit(BytesToUtf16Units(bytes, count, source == kCodePageUtf16Be), target);
+    return true;
   }
-  std::u16string units;
-  if (!EightBitToUtf16(source, bytes, count, &units)) return Fail(EINVAL);
-  if (!IsUtf16(target)) return Utf16ToEightBit(units, target, out);
+  std::u16string units = EightBitToUtf16(source, bytes, count);
+  if (!IsUtf16(target)) {
+    *out = Utf16ToEightBit(units, target);
+    return true;
+  }
   if (!units.empty()) units.push_back(u'\0');
   *out = Utf16UnitsToBytes(units, target == kCodePageUtf16Be);
   return true;

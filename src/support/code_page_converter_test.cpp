@@ -74,6 +74,38 @@ TEST(CodePageConverterTest, RefusesNamesAndCodePagesItCannotUse) {
   EXPECT_EQ("kept", out);
 }
 
+// A conversion the system refuses converts nothing: the output is empty and the call succeeds,
+// whichever side of UTF-16 the refused code page is on.
+TEST(CodePageConverterTest, ConversionTheSystemRefusesGivesAnEmptyOutput) {
+  ScopedMachineForTesting machine;
+  const struct {
+    int target;
+    int source;
+    std::string in;
+  } cases[] = {
+      {kEncodingUcs2Le, kEncodingUtf8, "ab"},                      // 8-bit to UTF-16
+      {kEncodingUtf8, kEncodingUcs2Le, std::string("a\0b\0", 4)},  // UTF-16 to 8-bit
+      {kEncodingUtf8, 1, "ab"},                                    // 8-bit to 8-bit, through UTF-16
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.target) + " <- " + std::to_string(c.source));
+    CodePageConverter converter;
+    machine->sim_text().SetRefusedCodePage(std::nullopt);
+    ASSERT_TRUE(OpenConverterById(&converter, c.target, c.source));
+    machine->sim_text().SetRefusedCodePage(65001u);
+    std::string out = "kept";
+    EXPECT_TRUE(ConvertBytes(converter, c.in.data(), c.in.size(), &out));
+    EXPECT_EQ("", out);
+  }
+  CodePageConverter converter;
+  machine->sim_text().SetRefusedCodePage(std::nullopt);
+  ASSERT_TRUE(OpenConverterById(&converter, kEncodingUcs2Le, kEncodingUtf8));
+  machine->sim_text().SetRefusedCodePage(65001u);
+  std::wstring text = L"kept";
+  EXPECT_TRUE(ConvertToWide(converter, "ab", 2, &text));
+  EXPECT_EQ(L"", text);
+}
+
 TEST(CodePageConverterTest, IdentifiersNameTheirEncodings) {
   const struct {
     int id;

@@ -54,6 +54,74 @@ TEST(ConfigStoreTest, LoadRetriesWhileTheFileIsHeld) {
   EXPECT_EQ(L"", store.GetString(L"S", L"k", L""));  // a failed load leaves the store empty
 }
 
+// Loading waits for the suite's writers: the file is read only once the named mutex is free,
+// and the mutex is free again afterwards.
+TEST(ConfigStoreTest, LoadHoldsTheNamedMutexWhileReading) {
+  ScopedMachineForTesting machine;
+  machine->sim_files().PutFile(kPath, "[S]\nk=v\n");
+  os::Sync& sync = machine->sync();
+  struct Writer {
+    os::Sync* sync;
+    std::wstring name;
+  } writer{&sync, ConfigStoreMutexName(kPath)};
+  // Another thread of the suite holds the mutex for three seconds.
+  std::uint32_t id = 0;
+  os::Handle thread = sync.BeginThreadSuspended(
+      [](void* param) -> std::uint32_t {
+        auto* w = static_cast<Writer*>(param);
+        os::Handle mutex = w->sync->CreateMutex(true, w->name);
+        os::CurrentMachine().clock().Sleep(3000);
+        w->sync->ReleaseMutex(mutex);
+        w->sync->CloseHandle(mutex);
+        return 0;
+      },
+      &writer, &id);
+  ASSERT_NE(nullptr, thread);
+  sync.ResumeThread(thread);
+  machine->clock().Sleep(1);  // the writer takes the mutex first
+  const std::uint32_t start = machine->clock().GetTickCount();
+  ConfigStore store;
+  EXPECT_TRUE(store.Load(kPath));
+  EXPECT_GE(machine->clock().GetTickCount() - start, 2999u);
+  EXPECT_EQ(L"v", store.GetString(L"S", L"k", L""));
+  sync.WaitForSingleObject(thread, os::kInfinite);
+  sync.CloseHandle(thread);
+
+  // Released after the load: another thread gets it at once.
+  std::uint32_t waited = 0xFFFF;
+  struct Probe {
+    os::Sync* sync;
+    std::wstring name;
+    std::uint32_t* result;
+  } probe{&sync, writer.name, &waited};
+  thread = sync.BeginThreadSuspended(
+      [](void* param) -> std::uint32_t {
+        auto* p = static_cast<Probe*>(param);
+        os::Handle mutex = p->sync->CreateMutex(false, p->name);
+        *p->result = p->sync->WaitForSingleObject(mutex, 0);
+        p->sync->ReleaseMutex(mutex);
+        p->sync->CloseHandle(mutex);
+        return 0;
+      },
+      &probe, &id);
+  ASSERT_NE(nullptr, thread);
+  sync.ResumeThread(thread);
+  sync.WaitForSingleObject(thread, os::kInfinite);
+  sync.CloseHandle(thread);
+  EXPECT_EQ(os::kWaitObject0, waited);
+}
+
+// Without its mutex the file is not read, and the load fails with an empty store.
+TEST(ConfigStoreTest, LoadFailsWhenTheMutexCannotBeCreated) {
+  ScopedMachineForTesting machine;
+  machine->sim_files().PutFile(kPath, "[S]\nk=v\n");
+  ConfigStore store;
+  ASSERT_TRUE(store.Load(kPath));
+  machine->kernel().FailMutexCreation(os::kErrorAccessDenied);
+  EXPECT_FALSE(store.Load(kPath));
+  EXPECT_EQ(L"", store.GetString(L"S", L"k", L""));
+}
+
 TEST(ConfigStoreTest, MutexNameDependsOnThePathOnly) {
   const std::wstring name = ConfigStoreMutexName(kPath);
   EXPECT_EQ(0u, name.find(L"{47FF0D24-E0A5-4163-8546-DE7217D2F141}."));

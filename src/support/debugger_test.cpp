@@ -67,9 +67,13 @@ TEST_F(DebuggerTest, WithoutConfigurationNothingIsCreatedOrFormatted) {
   EXPECT_EQ(kLogOff, QVDebugger::Instance().ShouldLog(4));
   Step(L"step");
   EXPECT_FALSE(machine_->sim_files().Exists(L"C:\\OrvoAvScan"));
+  // Initialised all the same: a record asked for is formatted whole, without source names.
   std::wstring text = L"message";
   QVDebugger::Instance().FormatLine(4, text, nullptr, nullptr, 1);
-  EXPECT_NE(L"message", text);  // initialised, so formatting works when asked for
+  const std::string id = ThreadId();
+  EXPECT_EQ(L"\r\n[14-03-07-250] >> [L4] [] message << [name.exe(PID:812)|(SID:" + std::wstring(id.begin(), id.end()) +
+                L")|(Line:1)]\r\n",
+            text);
 }
 
 TEST_F(DebuggerTest, LevelsAndFileFlagDecideWhatHappens) {
@@ -201,31 +205,73 @@ TEST_F(DebuggerTest, LogFoldersAreHeldAgainstReplacement) {
   EXPECT_NE(std::string::npos, machine_->sim_files().FileBytes(kLogFile).find("second"));
 }
 
+// A record is appended only while this process's log mutex is held, so the suite's other
+// writers of the same file never interleave with it.
+TEST_F(DebuggerTest, RecordsWaitForTheLogMutex) {
+  Configure(R"(<Root><Global LogLevel="4" LogToFile="1"/></Root>)");
+  Step(L"first");
+  os::Sync& sync = machine_->sync();
+  os::Handle held = sync.CreateMutex(false, kMutexName);  // the logger's own, made by its first record
+  ASSERT_NE(nullptr, held);
+  ASSERT_EQ(os::kWaitObject0, sync.WaitForSingleObject(held, 0));
+  std::uint32_t id = 0;
+  os::Handle writer = sync.BeginThreadSuspended(
+      [](void*) -> std::uint32_t {
+        LogStatement(kLogLevelStep, L"second", "/src/items/my_output.cpp", L"f", 2);
+        return 0;
+      },
+      nullptr, &id);
+  ASSERT_NE(nullptr, writer);
+  sync.ResumeThread(writer);
+  machine_->clock().Sleep(500);
+  EXPECT_EQ(std::string::npos, machine_->sim_files().FileBytes(kLogFile).find("second"));
+  sync.ReleaseMutex(held);
+  EXPECT_EQ(os::kWaitObject0, sync.WaitForSingleObject(writer, os::kInfinite));
+  sync.CloseHandle(writer);
+  sync.CloseHandle(held);
+  const std::string bytes = machine_->sim_files().FileBytes(kLogFile);
+  EXPECT_LT(bytes.find("first"), bytes.find("second"));
+  EXPECT_NE(std::string::npos, bytes.find("second"));
+}
+
+// Threads whose first statements race the logger's initialisation: a thread that arrives while
+// another initialises is silent until that is done, and from then on every statement of it is
+// written, each as a whole record.
 TEST_F(DebuggerTest, ConcurrentFirstStatementsNeverInterleave) {
   Configure(R"(<Root><Global LogLevel="4" LogToFile="1"/></Root>)");
+  constexpr int kThreads = 6;
+  constexpr int kStatements = 20;
   std::vector<std::thread> threads;
-  for (int t = 0; t < 6; ++t) {
-    threads.emplace_back([] {
-      for (int i = 0; i < 20; ++i) LogStatement(4, std::wstring(200, L'a' + (i % 26)), __FILE__, L"f", i);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kStatements; ++i) LogStatement(4, std::wstring(200, L'a' + t), __FILE__, L"f", i);
     });
   }
   for (std::thread& thread : threads) thread.join();
   const std::string bytes = machine_->sim_files().FileBytes(kLogFile);
   ASSERT_FALSE(bytes.empty());
-  // Every record is whole: "\r\n[" starts it, "]\r\n" ends it, with one message in between.
-  std::size_t at = 0, records = 0;
+  // Every record is whole: "\r\n[" starts it, ")]\r\n" ends it, with one message in between.
+  std::vector<std::vector<int>> written(kThreads);
+  std::size_t at = 0;
   while (at < bytes.size()) {
     ASSERT_EQ(0u, bytes.compare(at, 3, "\r\n[")) << at;
     const std::size_t end = bytes.find(")]\r\n", at);
     ASSERT_NE(std::string::npos, end);
     const std::string record = bytes.substr(at, end + 4 - at);
     const std::size_t message = record.find("[f] ") + 4;
-    EXPECT_EQ(std::string(200, record[message]), record.substr(message, 200));
+    const char letter = record[message];
+    ASSERT_EQ(std::string(200, letter), record.substr(message, 200));
+    ASSERT_TRUE(letter >= 'a' && letter < 'a' + kThreads) << record;
+    const std::size_t line = record.rfind("(Line:") + 6;
+    written[letter - 'a'].push_back(std::stoi(record.substr(line)));
     at = end + 4;
-    ++records;
   }
-  EXPECT_LE(records, 120u);
-  EXPECT_GT(records, 0u);
+  // Per thread, the statements written are the last ones it made, in order and none twice.
+  for (int t = 0; t < kThreads; ++t) {
+    std::vector<int> expected;
+    for (int i = kStatements - static_cast<int>(written[t].size()); i < kStatements; ++i) expected.push_back(i);
+    EXPECT_EQ(expected, written[t]) << "thread " << t;
+  }
 }
 
 // Any process may take the file mutex, which is open to Everyone. A record waits for it 5 s and is

@@ -1,5 +1,6 @@
 #include "support/text_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "os/machine.h"
@@ -102,11 +103,13 @@ bool TextFile::ReadAll(std::wstring* text) {
     return true;
   }
   if (encoding_ == kEncodingUcs2Le) {
-    // An odd last byte pairs with the zero padding after the data.
-    const std::u16string units = BytesToUtf16Units(data.data(), read + read % 2, false);
-    const std::size_t end = units.find(u'\0');
-    // Text with a zero character inside is not a hosts-style text file: it reads as empty.
-    if (end == std::u16string::npos && units.size() == (size - static_cast<std::uint64_t>(markLength_)) / 2) {
+    // The text runs to its first zero character; an odd last byte pairs with the zero padding
+    // after the data.
+    std::u16string units = BytesToUtf16Units(data.data(), read + read % 2, false);
+    units.resize(std::min(units.size(), units.find(u'\0')));
+    // Only text that fills the file's whole characters counts: text with a zero character
+    // inside is not a hosts-style text file and reads as empty.
+    if (units.size() == (size - static_cast<std::uint64_t>(markLength_)) / 2) {
       *text = FromUtf16Units(units.data(), units.size());
     }
     ok_ = true;

@@ -51,6 +51,11 @@ TEST(TextFileTest, ByteOrderMarksChooseTheEncoding) {
       {"utf-16le mark", Bytes("\xFF\xFE" "a\0\x2d\x4e", 6), true, L"a\u4e2d", kEncodingUcs2Le},
       {"utf-16le mark, zero inside", Bytes("\xFF\xFE" "a\0\0\0b\0", 8), true, L"", kEncodingUcs2Le},
       {"utf-16le mark, odd size", Bytes("\xFF\xFE" "a\0b", 5), true, L"", kEncodingUcs2Le},
+      // The length test counts whole characters: a lone zero byte at the end is no character,
+      // a whole zero character is.
+      {"utf-16le mark, odd size ending in a zero byte", Bytes("\xFF\xFE" "a\0b\0\0", 7), true, L"ab",
+       kEncodingUcs2Le},
+      {"utf-16le mark, zero character at the end", Bytes("\xFF\xFE" "a\0b\0\0\0", 8), true, L"", kEncodingUcs2Le},
       {"utf-16be mark", Bytes("\xFE\xFF\0a\x4e\x2d", 6), true, L"a\u4e2d", kEncodingUcs2Be},
       // A zero character inside a marked text reads as empty in every encoding, not as the text
       // before it: what follows would otherwise be lost when the text is written back.

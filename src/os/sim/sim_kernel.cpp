@@ -36,6 +36,7 @@ struct SimKernel::Object {
   std::uint32_t suspendCount = 0;
   bool started = false;
   bool ended = false;
+  bool handleClosed = false;
   // Mutex.
   std::uint32_t owner = 0;
   std::uint32_t recursion = 0;
@@ -169,7 +170,13 @@ Handle SimKernel::BeginThreadSuspended(ThreadProc proc, void* arg, std::uint32_t
   auto thread = std::make_shared<Object>(kThread);
   thread->proc = proc;
   thread->arg = arg;
-  thread->threadId = g_nextThreadId.fetch_add(4);
+  // As on Windows, the id of a thread whose object is gone may be handed out again at once.
+  if (!freeThreadIds_.empty()) {
+    thread->threadId = freeThreadIds_.back();
+    freeThreadIds_.pop_back();
+  } else {
+    thread->threadId = g_nextThreadId.fetch_add(4);
+  }
   thread->suspendCount = 1;
   if (threadId != nullptr) *threadId = thread->threadId;
   return AddHandleLocked(std::move(thread));
@@ -212,6 +219,7 @@ void SimKernel::RunThread(std::shared_ptr<Object> thread) {
     }
   }
   t_registeredWith = nullptr;
+  if (thread->handleClosed) ReleaseThreadIdLocked(*thread);
   --active_;
   --liveThreads_;
   AdvanceIfIdleLocked();
@@ -258,17 +266,33 @@ std::uint32_t SimKernel::WaitForSingleObject(Handle handle, std::uint32_t millis
 
 bool SimKernel::CloseHandle(Handle handle) {
   std::lock_guard<std::mutex> hold(mu_);
-  if (handles_.erase(reinterpret_cast<std::uintptr_t>(handle)) == 0) {
+  auto it = handles_.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (it == handles_.end()) {
     t_lastError = kErrorInvalidHandle;
     return false;
   }
+  const std::shared_ptr<Object> object = it->second;
+  handles_.erase(it);
+  if (object->kind == kThread) {
+    object->handleClosed = true;
+    if (object->ended) ReleaseThreadIdLocked(*object);
+  }
   return true;
+}
+
+void SimKernel::ReleaseThreadIdLocked(const Object& thread) {
+  // A thread's object lives until it has ended and its one handle is closed; then its id is free.
+  freeThreadIds_.push_back(thread.threadId);
 }
 
 std::unique_ptr<CriticalSection> SimKernel::NewCriticalSection() { return std::make_unique<SimCriticalSection>(); }
 
 Handle SimKernel::CreateMutex(bool initialOwner, const std::wstring& name) {
   std::lock_guard<std::mutex> hold(mu_);
+  if (mutexCreationError_ != 0) {
+    t_lastError = mutexCreationError_;
+    return nullptr;
+  }
   if (!name.empty()) {
     auto it = namedMutexes_.find(name);
     if (it != namedMutexes_.end()) {
@@ -363,6 +387,11 @@ void SimKernel::SetTickCount(std::uint32_t tick) {
 void SimKernel::FailThreadCreation(bool fail) {
   std::lock_guard<std::mutex> hold(mu_);
   failCreation_ = fail;
+}
+
+void SimKernel::FailMutexCreation(std::uint32_t error) {
+  std::lock_guard<std::mutex> hold(mu_);
+  mutexCreationError_ = error;
 }
 
 void SimKernel::FailThreadResume(bool fail) {

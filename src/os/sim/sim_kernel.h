@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "os/clock.h"
 #include "os/sync.h"
@@ -58,6 +59,9 @@ class SimKernel final : public Sync, public Clock {
   void SetTickCount(std::uint32_t tick);
   void FailThreadCreation(bool fail);
   void FailThreadResume(bool fail);
+  // Every CreateMutex fails with this error (0 restores it), as for a name taken by an object
+  // the caller may not open.
+  void FailMutexCreation(std::uint32_t error);
   std::size_t OpenHandleCount();
   std::size_t OpenThreadHandleCount();
   std::size_t ThreadsStarted();
@@ -74,6 +78,7 @@ class SimKernel final : public Sync, public Clock {
   std::shared_ptr<Object> FindLocked(Handle handle, int kind);
   Handle AddHandleLocked(std::shared_ptr<Object> object);
   void RunThread(std::shared_ptr<Object> thread);
+  void ReleaseThreadIdLocked(const Object& thread);
   bool IsRegisteredThread() const;
 
   const ClockMode mode_;
@@ -91,8 +96,11 @@ class SimKernel final : public Sync, public Clock {
   std::uintptr_t nextHandle_ = 0x100;
   std::map<std::wstring, std::weak_ptr<Object>> namedMutexes_;
   int liveThreads_ = 0;
+  // Ids of threads that have ended and whose handle is closed, the most recently freed last.
+  std::vector<std::uint32_t> freeThreadIds_;
   bool failCreation_ = false;
   bool failResume_ = false;
+  std::uint32_t mutexCreationError_ = 0;
   std::size_t threadsStarted_ = 0;
   std::size_t waitTimeouts_ = 0;
 };

@@ -163,6 +163,7 @@ std::uint32_t SimNetwork::GetInterfaceInfo(std::uint32_t bufferSize, std::vector
   std::lock_guard<std::mutex> hold(lock_);
   interfaceInfoBufferSizes_.push_back(bufferSize);
   if (interfaceInfoError_ != kErrorSuccess) return interfaceInfoError_;
+  // A table without interfaces needs the header only (the contract tests measure it).
   const std::uint32_t needed =
       kInterfaceInfoHeaderSize + kAdapterIndexMapSize * static_cast<std::uint32_t>(interfaces_.size());
   if (bufferSize < needed) {

@@ -163,7 +163,7 @@ SimSystem::Library* SimSystem::FindLibraryLocked(const std::wstring& name) {
 ModuleHandle SimSystem::LoadLibrary(const std::wstring& name) {
   std::lock_guard<std::mutex> hold(lock_);
   Library* library = FindLibraryLocked(name);
-  if (library == nullptr) {
+  if (library == nullptr || failingLoads_.count(LibraryKey(name)) != 0) {
     kernel_.SetLastError(kErrorModNotFound);
     return nullptr;
   }
@@ -356,6 +356,15 @@ void SimSystem::RemoveLibrary(const std::wstring& name) {
   libraries_.erase(std::remove_if(libraries_.begin(), libraries_.end(),
                                   [&](const Library& library) { return LibraryKey(library.name) == LibraryKey(name); }),
                    libraries_.end());
+}
+
+void SimSystem::FailLibraryLoad(const std::wstring& name, bool fail) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (fail) {
+    failingLoads_.insert(LibraryKey(name));
+  } else {
+    failingLoads_.erase(LibraryKey(name));
+  }
 }
 
 void SimSystem::AddEntryPoint(const std::wstring& library, const std::string& entry) {

@@ -69,6 +69,8 @@ class SimSystem final : public System {
   // The path the shell gives for the application-data folder; nullopt makes the lookup fail.
   void SetAppDataFolder(const std::optional<std::wstring>& path);
   void RemoveLibrary(const std::wstring& name);
+  // While set, loading the library fails as for a file that is not there; it loads again after.
+  void FailLibraryLoad(const std::wstring& name, bool fail);
   // Libraries export the entry points the module looks up; a test may add others.
   void AddEntryPoint(const std::wstring& library, const std::string& entry);
   void RemoveEntryPoint(const std::wstring& library, const std::string& entry);
@@ -125,6 +127,7 @@ class SimSystem final : public System {
   std::vector<Library> libraries_;
   std::vector<std::pair<std::wstring, std::string>> entries_;  // token index -> library, entry
   std::set<std::string> failing_;
+  std::set<std::wstring> failingLoads_;
   std::set<std::string> raising_;
   std::vector<std::string> calls_;
   std::set<std::uintptr_t> allocations_;

@@ -113,10 +113,23 @@ int Deliver(SimKernel& kernel, const std::basic_string<Char>& result, Char* out,
 UConverter* SimText::ConverterForCall(std::uint32_t codePage, bool hasInput, int length, int capacity, bool hasOut) {
   UConverter* converter = nullptr;
   if (hasInput && length != 0 && length >= -1 && capacity >= 0 && (hasOut || capacity == 0)) {
-    converter = OpenCodePage(codePage == kCodePageAnsi ? GetACP() : codePage);
+    const std::uint32_t actual = codePage == kCodePageAnsi ? GetACP() : codePage;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (refusedCodePage_ && *refusedCodePage_ == actual) {
+        kernel_.SetLastError(kErrorNoUnicodeTranslation);
+        return nullptr;
+      }
+    }
+    converter = OpenCodePage(actual);
   }
   if (converter == nullptr) kernel_.SetLastError(kErrorInvalidParameter);
   return converter;
+}
+
+void SimText::SetRefusedCodePage(std::optional<std::uint32_t> codePage) {
+  std::lock_guard<std::mutex> hold(lock_);
+  refusedCodePage_ = codePage;
 }
 
 int SimText::MultiByteToWideChar(std::uint32_t codePage, const char* bytes, int length, wchar_t* out,

@@ -39,6 +39,9 @@ class SimText final : public Text {
 
   // Set-up: the machine's ANSI code page (1252 unless set; 936 for a Chinese system).
   void SetAnsiCodePage(std::uint32_t codePage) { ansiCodePage_.store(codePage); }
+  // Set-up: every conversion from or to this code page fails with ERROR_NO_UNICODE_TRANSLATION,
+  // as for input the system will not convert (nullopt restores the conversions).
+  void SetRefusedCodePage(std::optional<std::uint32_t> codePage);
   // Set-up: fixed answers of the input detection instead of ICU's (nullopt restores ICU); an
   // empty list makes the detection fail (E_FAIL).
   void SetInputCodePages(const std::optional<std::vector<std::uint32_t>>& codePages);
@@ -61,6 +64,7 @@ class SimText final : public Text {
   std::atomic<std::uint32_t> ansiCodePage_{1252};
   std::mutex lock_;
   std::optional<std::vector<std::uint32_t>> inputCodePages_;
+  std::optional<std::uint32_t> refusedCodePage_;
   std::vector<InputDetection> inputDetections_;
 };
 
