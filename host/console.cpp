@@ -4,18 +4,11 @@
 #include <fcntl.h>
 #include <io.h>
 
-
 #include "console.h"
 #include "report/progress_line.h"
 
 namespace linkmend_host {
 namespace {
-
-#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
-#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
-#endif
-
-const size_t kLegacyLineWidth = 79;
 
 bool IsConsole(HANDLE handle, DWORD* mode) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR &&
@@ -32,8 +25,8 @@ OutputStream PrepareOutput(int which) {
   DWORD mode = 0;
   if (IsConsole(handle, &mode)) {
     stream.terminal = true;
-    stream.escapes = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
-                     SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(handle, &info) && info.dwSize.X > 0) stream.width = static_cast<size_t>(info.dwSize.X);
   }
   return stream;
 }
@@ -66,14 +59,9 @@ void ProgressDisplay::Show(const QV::report::RecordCopy& record, uint32_t elapse
     lineShown_ = true;
     return;
   }
-  std::string line = QV::report::TerminalProgressLine(record, elapsedMs);
-  if (!stream_->escapes) {
-    // A console without escape sequences: blank out the rest of the line with spaces instead.
-    const std::string erase = "\x1b[K";
-    if (line.size() >= erase.size() && line.compare(line.size() - erase.size(), erase.size(), erase) == 0)
-      line.resize(line.size() - erase.size());
-    if (line.size() < kLegacyLineWidth + 1) line.append(kLegacyLineWidth + 1 - line.size(), ' ');
-  }
+  // Consoles on Windows before 10, and Wine's, print escape sequences as text: the line is
+  // padded with blanks instead of erased.
+  const std::string line = QV::report::PaddedProgressLine(record, elapsedMs, stream_->width);
   Write(*stream_, line);
   lineShown_ = true;
 }
@@ -85,8 +73,7 @@ void ProgressDisplay::Finish() {
     Write(*stream_, "\n");  // a blank line between the progress lines and what follows
     return;
   }
-  Write(*stream_, stream_->escapes ? QV::report::TerminalProgressClear()
-                                   : "\r" + std::string(kLegacyLineWidth, ' ') + "\r");
+  Write(*stream_, QV::report::PaddedProgressClear(stream_->width));
 }
 
 }  // namespace linkmend_host

@@ -10,12 +10,12 @@ namespace linkmend_host {
 
 struct OutputStream {
   FILE* file = nullptr;
-  bool terminal = false;  // a console or a terminal, not a pipe or a file
-  bool escapes = false;   // the terminal moves the cursor on escape sequences
+  bool terminal = false;  // a console, not a pipe or a file
+  size_t width = 80;      // the console's columns
 };
 
 // Puts the stream in binary mode, so lines end in "\n" alone wherever they go, and finds out
-// whether it is a terminal that understands escape sequences. which is 1 (stdout) or 2 (stderr).
+// whether it is a console and how wide. which is 1 (stdout) or 2 (stderr).
 OutputStream PrepareOutput(int which);
 
 void Write(const OutputStream& stream, const std::string& text);
