@@ -32,7 +32,8 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string* bytes) {
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? ReadResult::kMissing : ReadResult::kFailed;
+    // No file, or not even its directory.
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::kMissing : ReadResult::kFailed;
   }
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxConfigBytes) return ReadResult::kFailed;

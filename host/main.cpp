@@ -77,12 +77,19 @@ int CheckFaults(const QV::report::PassRun& pass) {
 
 // The passes of each command, run one after another on one module object. A repair pass works on
 // the faults of the last check pass, so it runs only when that check found some.
+// With --records, each pass ends with a line that counts its records.
 void RunCommand(const Options& options, QV::ILinkmendModule* module, RecordCollector& collector,
-                QV::report::Run* run) {
+                const OutputStream& trace, QV::report::Run* run) {
+  run->passes.reserve(3);  // references to earlier passes stay valid
   auto pass = [&](int32_t mode, bool sendsRecords) -> const QV::report::PassRun& {
     run->passes.emplace_back();
-    RunPass(module, collector, mode, sendsRecords, &run->passes.back());
-    return run->passes.back();
+    QV::report::PassRun& done = run->passes.back();
+    RunPass(module, collector, mode, sendsRecords, &done);
+    if (options.records) {
+      Write(trace, "pass mode=" + std::to_string(mode) + " records=" + std::to_string(done.records.size()) +
+                       " complete=" + (done.complete ? "1" : "0") + "\n");
+    }
+    return done;
   };
   switch (options.command) {
     case Command::kCheck:
@@ -163,7 +170,7 @@ int Main(int argc, char** argv) {
   const OutputStream& progressStream = options.json ? g_stderr : out;
   ProgressDisplay display(options.records ? nullptr : &progressStream);
   QV::report::Run run;
-  run.command = options.commandName;
+  run.command = options.command == Command::kMode ? "--mode " + std::to_string(options.mode) : options.commandName;
   {
     RecordCollector collector(&display, options.records ? &progressStream : nullptr, GetTickCount());
     LoadedModule loaded;
@@ -174,7 +181,7 @@ int Main(int argc, char** argv) {
     QV::ILinkmendModule* module = loaded.module();
     module->Initialize();
     module->SetCallback(&collector);
-    RunCommand(options, module, collector, &run);
+    RunCommand(options, module, collector, progressStream, &run);
     display.Finish();
     loaded.Unload();  // the collector outlives the module's final Release
   }
