@@ -1,0 +1,80 @@
+#include "report/json_report.h"
+
+#include <json/json.h>
+
+#include "report/fault_meanings.h"
+
+namespace QV {
+namespace report {
+namespace {
+
+Json::Value RecordValue(const RecordCopy& record) {
+  Json::Value value(Json::objectValue);
+  value["last"] = record.progress.last;
+  value["percent"] = record.progress.percent;
+  value["pace"] = record.progress.pace;
+  value["kind"] = record.result.kind;
+  value["state"] = record.result.state;
+  value["item_id"] = record.result.itemId;
+  value["code"] = record.result.code;
+  value["flags"] = record.result.flags;
+  value["tally"] = record.result.tally;
+  value["extra"] = record.result.extra;
+  return value;
+}
+
+// null for an item the pass did not reach (a fault of the adapter link item ends a check pass).
+Json::Value CheckValue(int32_t itemId, const CheckOutcome& outcome) {
+  if (!outcome.known) return Json::Value(Json::nullValue);
+  Json::Value value(Json::objectValue);
+  value["fault"] = Json::UInt(outcome.fault);
+  Json::Value meanings(Json::arrayValue);
+  for (const std::string& meaning : CheckFaultMeanings(itemId, outcome.fault)) meanings.append(meaning);
+  value["meanings"] = meanings;
+  return value;
+}
+
+}  // namespace
+
+Json::Value JsonReportValue(const Run& run, const RunSummary& summary) {
+  Json::Value document(Json::objectValue);
+  document["command"] = run.command;
+
+  Json::Value passes(Json::arrayValue);
+  for (const PassRun& pass : run.passes) {
+    Json::Value value(Json::objectValue);
+    value["mode"] = pass.mode;
+    value["elapsed_ms"] = Json::UInt(pass.elapsedMs);
+    Json::Value records(Json::arrayValue);
+    for (const RecordCopy& record : pass.records) records.append(RecordValue(record));
+    value["records"] = records;
+    passes.append(value);
+  }
+  document["passes"] = passes;
+
+  // "fix" always shows where each item stands afterwards; when the first check found nothing,
+  // no repair ran and the state after is the state before.
+  const bool showAfter = run.command == "fix";
+  Json::Value items(Json::arrayValue);
+  for (const ItemSummary& item : summary.items) {
+    Json::Value value(Json::objectValue);
+    value["id"] = item.id;
+    value["name"] = ItemName(item.id);
+    value["check"] = CheckValue(item.id, item.check);
+    if (showAfter) value["after"] = CheckValue(item.id, summary.checkedAgain ? item.after : item.check);
+    items.append(value);
+  }
+  document["items"] = items;
+  document["faults_remaining"] = summary.faultsRemaining;
+  document["exit_code"] = summary.exitCode;
+  return document;
+}
+
+std::string JsonReport(const Run& run, const RunSummary& summary) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "  ";
+  return Json::writeString(builder, JsonReportValue(run, summary)) + "\n";
+}
+
+}  // namespace report
+}  // namespace QV
