@@ -1,0 +1,315 @@
+#include "machine_changes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "machine_builder.h"
+#include "os/registry.h"
+#include "utf.h"
+
+namespace linkmend_sim {
+namespace {
+
+std::string Folded(const std::string& text) {
+  std::string folded = text;
+  for (char& c : folded) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return folded;
+}
+
+// "HKLM\\path\\name" as root, path and name.
+std::optional<os::RegValue> ValueAt(os::sim::SimMachine& machine, const std::wstring& described) {
+  const std::size_t rootEnd = described.find(L'\\');
+  const std::size_t nameStart = described.rfind(L'\\');
+  if (rootEnd == std::wstring::npos || nameStart == rootEnd) return std::nullopt;
+  const std::wstring root = described.substr(0, rootEnd);
+  const os::RegKey key = root == L"HKCU" ? os::HkeyCurrentUser() : os::HkeyLocalMachine();
+  return machine.sim_registry().Get(key, described.substr(rootEnd + 1, nameStart - rootEnd - 1),
+                                    described.substr(nameStart + 1));
+}
+
+ServiceSnapshot SnapshotService(os::sim::SimMachine& machine) {
+  ServiceSnapshot snapshot;
+  snapshot.name = Narrow(kDhcpServiceName);
+  const std::optional<os::sim::SimServices::Service> service = machine.sim_services().Get(kDhcpServiceName);
+  if (service) {
+    snapshot.startType = service->startType;
+    snapshot.state = service->state;
+  }
+  return snapshot;
+}
+
+std::string EncodingName(HostsEncoding encoding) {
+  switch (encoding) {
+    case HostsEncoding::kAnsi: return "ansi";
+    case HostsEncoding::kUtf8: return "utf-8";
+    case HostsEncoding::kUtf8Bom: return "utf-8-bom";
+    case HostsEncoding::kUtf16Le: return "utf-16le";
+    case HostsEncoding::kUtf16Be: return "utf-16be";
+  }
+  return "?";
+}
+
+std::vector<std::string> SplitCrLfLines(const std::wstring& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    lines.push_back(Narrow(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string StartTypeName(std::uint32_t startType) {
+  switch (startType) {
+    case 0: return "boot";
+    case 1: return "system";
+    case os::kServiceAutoStart: return "auto";
+    case os::kServiceDemandStart: return "manual";
+    case os::kServiceDisabled: return "disabled";
+  }
+  return std::to_string(startType);
+}
+
+std::string StateName(std::uint32_t state) {
+  switch (state) {
+    case os::kServiceStopped: return "stopped";
+    case os::kServiceStartPending: return "start-pending";
+    case os::kServiceStopPending: return "stop-pending";
+    case os::kServiceRunning: return "running";
+  }
+  return std::to_string(state);
+}
+
+std::string ServiceText(const ServiceSnapshot& service) {
+  if (!service.startType) return "not installed";
+  return StartTypeName(*service.startType) + ", " + StateName(service.state);
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%X", value);
+  return text;
+}
+
+std::string CommandLine(const LaunchedProgram& program) {
+  return program.file + (program.parameters ? " " + *program.parameters : std::string());
+}
+
+bool SameValue(const std::optional<os::RegValue>& a, const std::optional<os::RegValue>& b) {
+  if (!a || !b) return !a && !b;
+  return a->type == b->type && a->data == b->data;
+}
+
+}  // namespace
+
+std::vector<std::string> LineDiff(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  const std::size_t n = before.size();
+  const std::size_t m = after.size();
+  // common[i][j]: the longest common subsequence of before[i..] and after[j..].
+  std::vector<std::vector<std::size_t>> common(n + 1, std::vector<std::size_t>(m + 1, 0));
+  for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t j = m; j-- > 0;) {
+      common[i][j] = before[i] == after[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+    }
+  }
+  std::vector<std::string> diff;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && before[i] == after[j]) {
+      ++i;
+      ++j;
+    } else if (j == m || (i < n && common[i + 1][j] >= common[i][j + 1])) {
+      diff.push_back("- " + before[i++]);
+    } else {
+      diff.push_back("+ " + after[j++]);
+    }
+  }
+  return diff;
+}
+
+std::vector<std::string> DecodeHostsFile(const std::string& bytes, std::string* encoding) {
+  auto starts = [&](const char* mark, std::size_t length) { return bytes.compare(0, length, mark, length) == 0; };
+  if (starts("\xFF\xFE", 2)) {
+    *encoding = "utf-16le";
+    return SplitCrLfLines(FromUtf16Bytes(bytes.substr(2), false));
+  }
+  if (starts("\xFE\xFF", 2)) {
+    *encoding = "utf-16be";
+    return SplitCrLfLines(FromUtf16Bytes(bytes.substr(2), true));
+  }
+  if (starts("\xEF\xBB\xBF", 3)) {
+    *encoding = "utf-8-bom";
+    return SplitCrLfLines(Widen(bytes.substr(3)));
+  }
+  *encoding = "ansi";
+  std::wstring text;
+  for (char c : bytes) text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  return SplitCrLfLines(text);
+}
+
+MachineChanges CollectChanges(const Scenario& scenario, os::sim::SimMachine& before, os::sim::SimMachine& after) {
+  MachineChanges changes;
+  std::set<std::string> seen;
+  for (const std::wstring& write : after.sim_registry().writes()) {
+    if (!seen.insert(Folded(Narrow(write))).second) continue;
+    changes.registry.push_back(RegistryChange{Narrow(write), ValueAt(before, write), ValueAt(after, write)});
+  }
+  for (const os::sim::SimShell::Launch& launch : after.sim_shell().launches()) {
+    LaunchedProgram program;
+    program.verb = Narrow(launch.verb);
+    program.file = Narrow(launch.file);
+    if (launch.parameters) program.parameters = Narrow(*launch.parameters);
+    if (launch.directory) program.directory = Narrow(*launch.directory);
+    program.showCommand = launch.showCommand;
+    changes.programs.push_back(program);
+  }
+  for (const std::wstring& call : after.sim_network().leaseCalls()) changes.leaseCalls.push_back(Narrow(call));
+  changes.dnsCacheFlushes = after.sim_network().dnsCacheFlushes();
+
+  changes.hostsPath = Narrow(kHostsPath);
+  changes.hostsEncodingBefore = EncodingName(scenario.hosts.encoding);
+  const std::string beforeBytes = before.sim_files().FileBytes(kHostsPath);
+  if (!after.sim_files().Exists(kHostsPath)) {
+    changes.hostsEncodingAfter = "absent";
+    changes.hostsDiff = LineDiff(scenario.hosts.lines, {});
+  } else {
+    const std::string afterBytes = after.sim_files().FileBytes(kHostsPath);
+    if (afterBytes == beforeBytes) {
+      changes.hostsEncodingAfter = changes.hostsEncodingBefore;
+    } else {
+      changes.hostsDiff = LineDiff(scenario.hosts.lines, DecodeHostsFile(afterBytes, &changes.hostsEncodingAfter));
+      // Without a byte-order mark the bytes alone do not tell UTF-8 from the ANSI code page.
+      if (changes.hostsEncodingAfter == "ansi" && changes.hostsEncodingBefore == "utf-8") {
+        changes.hostsEncodingAfter = "utf-8";
+      }
+    }
+  }
+
+  changes.serviceBefore = SnapshotService(before);
+  changes.serviceAfter = SnapshotService(after);
+  changes.proxyFlagsBefore = before.sim_internet().flags();
+  changes.proxyFlagsAfter = after.sim_internet().flags();
+  return changes;
+}
+
+std::string FormatRegValue(const std::optional<os::RegValue>& value) {
+  if (!value) return "(absent)";
+  switch (value->type) {
+    case os::kRegSz:
+    case os::kRegExpandSz:
+      return std::string(value->type == os::kRegSz ? "REG_SZ" : "REG_EXPAND_SZ") + " \"" +
+             Narrow(os::RegDataString(value->data)) + "\"";
+    case os::kRegMultiSz: {
+      std::string text = "REG_MULTI_SZ [";
+      bool first = true;
+      for (const std::wstring& item : os::RegDataMultiString(value->data)) {
+        text += (first ? "\"" : ", \"") + Narrow(item) + "\"";
+        first = false;
+      }
+      return text + "]";
+    }
+    case os::kRegDword:
+      if (value->data.size() == 4) return "REG_DWORD " + Hex(os::RegDataDword(value->data));
+      break;
+  }
+  std::string text = "type " + std::to_string(value->type) + ", " + std::to_string(value->data.size()) + " bytes:";
+  for (std::uint8_t byte : value->data) {
+    char hex[4];
+    std::snprintf(hex, sizeof(hex), " %02X", byte);
+    text += hex;
+  }
+  return text;
+}
+
+std::string ChangesText(const MachineChanges& changes) {
+  std::string text = "What the passes changed on the simulated machine\n";
+  text += "  Registry values written:";
+  if (changes.registry.empty()) text += " none";
+  text += "\n";
+  for (const RegistryChange& change : changes.registry) {
+    text += "    " + change.value + "\n";
+    if (SameValue(change.before, change.after)) {
+      text += "      unchanged: " + FormatRegValue(change.after) + "\n";
+    } else {
+      text += "      before: " + FormatRegValue(change.before) + "\n";
+      text += "      after:  " + FormatRegValue(change.after) + "\n";
+    }
+  }
+  text += "  Programs started:";
+  if (changes.programs.empty()) text += " none";
+  text += "\n";
+  for (const LaunchedProgram& program : changes.programs) text += "    " + CommandLine(program) + "\n";
+  if (!changes.leaseCalls.empty() || changes.dnsCacheFlushes != 0) {
+    text += "  Network calls:\n";
+    for (const std::string& call : changes.leaseCalls) text += "    " + call + "\n";
+    if (changes.dnsCacheFlushes != 0) {
+      text += "    DNS resolver cache flushed " + std::to_string(changes.dnsCacheFlushes) +
+              (changes.dnsCacheFlushes == 1 ? " time\n" : " times\n");
+    }
+  }
+  text += "  Hosts file " + changes.hostsPath + ": ";
+  if (changes.hostsDiff.empty() && changes.hostsEncodingBefore == changes.hostsEncodingAfter) {
+    text += "unchanged\n";
+  } else {
+    text += changes.hostsEncodingBefore == changes.hostsEncodingAfter
+                ? changes.hostsEncodingBefore + "\n"
+                : changes.hostsEncodingBefore + " -> " + changes.hostsEncodingAfter + "\n";
+    for (const std::string& line : changes.hostsDiff) text += "    " + line + "\n";
+  }
+  const std::string serviceBefore = ServiceText(changes.serviceBefore);
+  const std::string serviceAfter = ServiceText(changes.serviceAfter);
+  text += "  Service " + changes.serviceBefore.name + ": " +
+          (serviceBefore == serviceAfter ? serviceAfter + " (unchanged)" : serviceBefore + " -> " + serviceAfter) + "\n";
+  text += "  Proxy flags of the default connection: " +
+          (changes.proxyFlagsBefore == changes.proxyFlagsAfter
+               ? Hex(changes.proxyFlagsAfter) + " (unchanged)"
+               : Hex(changes.proxyFlagsBefore) + " -> " + Hex(changes.proxyFlagsAfter)) +
+          "\n";
+  return text;
+}
+
+Json::Value ChangesJson(const MachineChanges& changes) {
+  Json::Value json(Json::objectValue);
+  Json::Value& registry = json["registry"] = Json::Value(Json::arrayValue);
+  for (const RegistryChange& change : changes.registry) {
+    Json::Value entry;
+    entry["value"] = change.value;
+    entry["before"] = change.before ? Json::Value(FormatRegValue(change.before)) : Json::Value();
+    entry["after"] = change.after ? Json::Value(FormatRegValue(change.after)) : Json::Value();
+    registry.append(entry);
+  }
+  Json::Value& programs = json["programs"] = Json::Value(Json::arrayValue);
+  for (const LaunchedProgram& program : changes.programs) {
+    Json::Value entry;
+    entry["verb"] = program.verb;
+    entry["file"] = program.file;
+    entry["parameters"] = program.parameters ? Json::Value(*program.parameters) : Json::Value();
+    entry["directory"] = program.directory ? Json::Value(*program.directory) : Json::Value();
+    entry["show_command"] = program.showCommand;
+    entry["command_line"] = CommandLine(program);
+    programs.append(entry);
+  }
+  Json::Value& leases = json["lease_calls"] = Json::Value(Json::arrayValue);
+  for (const std::string& call : changes.leaseCalls) leases.append(call);
+  json["dns_cache_flushes"] = static_cast<Json::UInt>(changes.dnsCacheFlushes);
+  Json::Value& hosts = json["hosts_file"];
+  hosts["path"] = changes.hostsPath;
+  hosts["encoding_before"] = changes.hostsEncodingBefore;
+  hosts["encoding_after"] = changes.hostsEncodingAfter;
+  hosts["diff"] = Json::Value(Json::arrayValue);
+  for (const std::string& line : changes.hostsDiff) hosts["diff"].append(line);
+  Json::Value& service = json["services"][changes.serviceBefore.name];
+  service["before"] = ServiceText(changes.serviceBefore);
+  service["after"] = ServiceText(changes.serviceAfter);
+  json["proxy_flags"]["before"] = changes.proxyFlagsBefore;
+  json["proxy_flags"]["after"] = changes.proxyFlagsAfter;
+  return json;
+}
+
+}  // namespace linkmend_sim
