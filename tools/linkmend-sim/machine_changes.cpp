@@ -237,14 +237,26 @@ std::string ChangesText(const MachineChanges& changes) {
     if (SameValue(change.before, change.after)) {
       text += "      unchanged: " + FormatRegValue(change.after) + "\n";
     } else {
-      text += "      before: " + FormatRegValue(change.before) + "\n";
-      text += "      after:  " + FormatRegValue(change.after) + "\n";
+      std::string before = FormatRegValue(change.before);
+      std::string after = FormatRegValue(change.after);
+      // Values that read alike but differ in their bytes (a string with or without its
+      // terminator) show their sizes.
+      if (before == after) {
+        before += " (" + std::to_string(change.before->data.size()) + " bytes)";
+        after += " (" + std::to_string(change.after->data.size()) + " bytes)";
+      }
+      text += "      before: " + before + "\n";
+      text += "      after:  " + after + "\n";
     }
   }
   text += "  Programs started:";
   if (changes.programs.empty()) text += " none";
   text += "\n";
   for (const LaunchedProgram& program : changes.programs) text += "    " + CommandLine(program) + "\n";
+  if (!changes.programs.empty() || !changes.leaseCalls.empty()) {
+    text += "    (recorded, not carried out: the programs and address leases change nothing on the simulated\n"
+            "    machine, so a check after them still sees the adapters as the scenario describes them)\n";
+  }
   if (!changes.leaseCalls.empty() || changes.dnsCacheFlushes != 0) {
     text += "  Network calls:\n";
     for (const std::string& call : changes.leaseCalls) text += "    " + call + "\n";
