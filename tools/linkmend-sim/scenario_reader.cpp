@@ -103,8 +103,9 @@ class Field {
     int count = 0;
     bool good = !text.empty() && text.back() != '.';
     while (good && std::getline(parts, part, '.')) {
+      // A leading zero is refused: inet_addr would read the part as octal.
       good = !part.empty() && part.size() <= 3 && part.find_first_not_of("0123456789") == std::string::npos &&
-             std::atoi(part.c_str()) <= 255;
+             (part.size() == 1 || part[0] != '0') && std::atoi(part.c_str()) <= 255;
       ++count;
     }
     if (!good || count != 4) Fail(path_, "bad address " + Quoted(text));
