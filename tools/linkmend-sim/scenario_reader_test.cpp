@@ -1,5 +1,8 @@
 #include "scenario.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 namespace linkmend_sim {
@@ -161,6 +164,31 @@ TEST(ScenarioReaderTest, RegistryValuesTakeTheirTypeFromTheNameOrTheJsonKind) {
   EXPECT_EQ((std::vector<std::string>{"a", "b"}), scenario.registry[2].value.texts);
   EXPECT_EQ(RegistryValue::Type::kExpandSz, scenario.registry[3].value.type);
   EXPECT_EQ("%SystemRoot%", scenario.registry[3].value.text);
+}
+
+}  // namespace
+}  // namespace linkmend_sim
+
+namespace linkmend_sim {
+namespace {
+
+// The full example of the scenario format in README.md reads without an error.
+TEST(ScenarioReaderTest, TheReadmeExampleIsAValidScenario) {
+  std::ifstream readme(LINKMEND_SOURCE_DIR "/README.md");
+  std::stringstream text;
+  text << readme.rdbuf();
+  const std::string content = text.str();
+  const std::size_t section = content.find("### Scenario format");
+  ASSERT_NE(std::string::npos, section);
+  const std::size_t start = content.find("```json\n", section);
+  ASSERT_NE(std::string::npos, start);
+  const std::size_t end = content.find("```", start + 8);
+  ASSERT_NE(std::string::npos, end);
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(ReadScenario(content.substr(start + 8, end - start - 8), &scenario, &error)) << error;
+  EXPECT_EQ(2u, scenario.adapters.size());
+  EXPECT_EQ(Architecture::kX64, scenario.architecture);
 }
 
 }  // namespace
