@@ -1,200 +1,221 @@
-// linkmend.exe: a console host that loads Linkmend.dll from its own directory and drives it only
-// through its public interface, printing every progress record as it arrives.
+// linkmend.exe: loads Linkmend.dll from its own directory, drives it only through its public
+// interface and tells a person what it found: live progress while a pass runs, each item's
+// result in words, before and after a repair, and an exit status for scripts.
 //
-//   linkmend.exe check | repair | repair-all | strong | --mode N
+//   linkmend.exe check | fix | repair | repair-all | strong | --mode N
+//                [--json] [--yes] [--log-level N] [--records]
 //
-// "repair" runs a check pass first (the faults a repair pass works on are those of the last check
-// pass of the same module object) and then repairs what it found.
+// Exit status: 0 nothing wrong at the end, 1 faults remain (or a pass did not end), 2 usage
+// errors, a refused strong repair, or a DLL that cannot be loaded.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include "linkmend/linkmend.h"
+#include "console.h"
+#include "log_config_file.h"
+#include "module_session.h"
+#include "options.h"
+#include "report/human_report.h"
+#include "report/json_report.h"
+#include "report/run_summary.h"
+#include "text_conversion.h"
 
+namespace linkmend_host {
 namespace {
 
-const char* KindName(int kind) {
-  switch (kind) {
-    case QV::kKindCheck: return "check";
-    case QV::kKindCheckStopped: return "check-stopped";
-    case QV::kKindRepair: return "repair";
-    case QV::kKindRepairStopped: return "repair-stopped";
-    case QV::kKindRepairAll: return "repair-all";
-    case QV::kKindStrongRepair: return "strong-repair";
-    default: return "?";
-  }
-}
+const wchar_t kLogConfigPath[] = L"c:\\OrvoAvScan\\OrvoLog.xml";
+const wchar_t kLogDirectory[] = L"c:\\OrvoAvScan\\Log\\";
 
-const char* StateName(int state) {
-  switch (state) {
-    case QV::kStateStopped: return "stopped";
-    case QV::kStateCheckStarted: return "check-started";
-    case QV::kStateFault: return "fault";
-    case QV::kStateSound: return "sound";
-    case QV::kStateRepairStarted: return "repair-started";
-    case QV::kStateRepairFailed: return "repair-failed";
-    case QV::kStateRepairAllFailed: return "some-repairs-failed";
-    case QV::kStateRepairAllSound: return "all-repaired";
-    case QV::kStateToolMissing: return "tool-missing";
-    case QV::kStateToolLaunched: return "tool-launched";
-    case QV::kStateRepairNeedsRestart: return "repaired-restart-needed";
-    default: return "?";
-  }
-}
+const char kStrongWarning[] =
+    "The strong repair resets the IP stack and the Winsock catalogue with netsh.exe and hands the\n"
+    "network adapter back to automatic addressing and DNS. This can break VPN clients and virtual\n"
+    "network adapters, and Windows may need a restart.\n";
 
-const char* ItemName(int item) {
-  static const char* const kNames[] = {"adapter-link", "ip-config", "dhcp-service", "dns",
-                                       "hosts-file",   "proxy",     "web",          "pass"};
-  return item >= 0 && item <= 7 ? kNames[item] : "?";
-}
+OutputStream g_stderr;
 
-// Receives the records on the module's worker thread.
-class ConsoleCallback : public QV::ILinkmendCallback {
- public:
-  ConsoleCallback() : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~ConsoleCallback() { CloseHandle(done_); }
+void Error(const std::string& message) { Write(g_stderr, "linkmend.exe: " + message + "\n"); }
 
-  void OnProgress(QV::QVLinkmendData* data) override {
-    const QV::ResultInfo& r = data->result;
-    const QV::ProgressInfo& p = data->progress;
-    std::printf("record kind=%d(%s) state=%d(%s) item=%d(%s) code=0x%x flags=0x%x tally=%d extra=%d "
-                "percent=%d pace=%d last=%d\n",
-                r.kind, KindName(r.kind), r.state, StateName(r.state), r.itemId, ItemName(r.itemId),
-                static_cast<unsigned>(r.code), static_cast<unsigned>(r.flags), r.tally, r.extra, p.percent,
-                p.pace, p.last ? 1 : 0);
-    std::fflush(stdout);
-    ++records_;
-    if (r.kind == QV::kKindCheck && r.state == QV::kStateFault) ++faults_;
-    if (r.kind == QV::kKindRepair && (r.state == QV::kStateRepairFailed || r.state == QV::kStateRepairNeedsRestart))
-      ++failedRepairs_;
-    const bool ends = p.last || r.kind == QV::kKindCheckStopped || r.kind == QV::kKindRepairStopped ||
-                      r.kind == QV::kKindRepairAll || r.kind == QV::kKindStrongRepair;
-    data->Release();
-    if (ends) SetEvent(done_);
-  }
-
-  void BeginPass() {
-    ResetEvent(done_);
-    faults_ = 0;
-    failedRepairs_ = 0;
-  }
-  bool WaitForPassEnd(DWORD milliseconds) { return WaitForSingleObject(done_, milliseconds) == WAIT_OBJECT_0; }
-  int records() const { return records_; }
-  int faults() const { return faults_; }
-  int failedRepairs() const { return failedRepairs_; }
-
- private:
-  HANDLE done_;
-  volatile LONG records_ = 0;
-  int faults_ = 0;
-  int failedRepairs_ = 0;
-};
-
-std::wstring ModuleDirectory() {
+std::wstring ExecutablePath() {
   wchar_t path[MAX_PATH] = {0};
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring directory(path, length);
-  const size_t slash = directory.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : directory.substr(0, slash + 1);
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(path, length);
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: linkmend.exe check | repair | repair-all | strong | --mode N\n");
-  return 2;
+std::wstring DirectoryPart(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-const DWORD kPassTimeoutMs = 10 * 60 * 1000;
+std::wstring FileNamePart(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
 
-// Starts a pass. A worker that has sent the last record of the previous pass may still be on its
-// way out; Start refuses until it has left, so try again for a while.
-bool StartPass(QV::ILinkmendModule* module, int mode) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (module->Start(mode)) return true;
-    Sleep(50);
+// The strong repair goes ahead only when --yes was given or a person at the terminal says so.
+bool ConfirmStrongRepair(const Options& options) {
+  Write(g_stderr, kStrongWarning);
+  if (options.yes) return true;
+  if (!InputIsTerminal()) {
+    Error("strong repair refused: no terminal to confirm it from; add --yes to run it anyway");
+    return false;
   }
+  Write(g_stderr, "Reset the IP stack and Winsock now? [y/N] ");
+  std::string answer;
+  if (ReadLine(&answer) && (answer == "y" || answer == "Y" || answer == "yes" || answer == "YES")) return true;
+  Error("strong repair cancelled");
   return false;
 }
 
-// Runs one pass and waits for its last record; returns false when it did not end in time. No
-// Stop afterwards: a stop requested before the worker has left the pass would add a stop record.
-// The module's final Release waits for the worker.
-bool RunPass(QV::ILinkmendModule* module, ConsoleCallback& callback, int mode) {
-  callback.BeginPass();
-  std::printf("start mode=%d\n", mode);
-  std::fflush(stdout);
-  if (!StartPass(module, mode)) {
-    std::printf("start refused\n");
-    return false;
+int CheckFaults(const QV::report::PassRun& pass) {
+  int faults = 0;
+  for (const QV::report::RecordCopy& record : pass.records) {
+    if (record.result.kind == QV::kKindCheck && record.result.state == QV::kStateFault) ++faults;
   }
-  const bool passSendsRecords = mode == QV::kModeCheck || mode == QV::kModeRepair || mode == QV::kModeRepairAll ||
-                                mode == QV::kModeStrongRepair;
-  return !passSendsRecords || callback.WaitForPassEnd(kPassTimeoutMs);
+  return faults;
+}
+
+// The passes of each command, run one after another on one module object. A repair pass works on
+// the faults of the last check pass, so it runs only when that check found some.
+// With --records, each pass ends with a line that counts its records.
+void RunCommand(const Options& options, QV::ILinkmendModule* module, RecordCollector& collector,
+                const OutputStream& trace, QV::report::Run* run) {
+  run->passes.reserve(3);  // references to earlier passes stay valid
+  auto pass = [&](int32_t mode, bool sendsRecords) -> const QV::report::PassRun& {
+    run->passes.emplace_back();
+    QV::report::PassRun& done = run->passes.back();
+    RunPass(module, collector, mode, sendsRecords, &done);
+    if (options.records) {
+      Write(trace, "pass mode=" + std::to_string(mode) + " records=" + std::to_string(done.records.size()) +
+                       " complete=" + (done.complete ? "1" : "0") + "\n");
+    }
+    return done;
+  };
+  switch (options.command) {
+    case Command::kCheck:
+      pass(QV::kModeCheck, true);
+      break;
+    case Command::kFix:
+    case Command::kRepair: {
+      const QV::report::PassRun& check = pass(QV::kModeCheck, true);
+      if (!check.complete || CheckFaults(check) == 0) break;
+      const QV::report::PassRun& repair = pass(QV::kModeRepair, true);
+      if (options.command == Command::kFix && repair.complete) pass(QV::kModeCheck, true);
+      break;
+    }
+    case Command::kRepairAll:
+      pass(QV::kModeRepairAll, true);
+      break;
+    case Command::kStrong:
+      pass(QV::kModeStrongRepair, true);
+      break;
+    case Command::kMode:
+      // A repair pass of a fresh module object has no check's faults queued and sends nothing.
+      pass(options.mode, options.mode == QV::kModeCheck || options.mode == QV::kModeRepairAll ||
+                             options.mode == QV::kModeStrongRepair);
+      break;
+  }
+}
+
+// The log file the module wrote for this process, if any.
+std::wstring FindLogFile(const std::wstring& exeName) {
+  const std::wstring directory = kLogDirectory + exeName + L"\\";
+  const std::wstring pattern = directory + std::to_wstring(GetCurrentProcessId()) + L"_*.log";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::wstring();
+  FindClose(search);
+  return directory + found.cFileName;
+}
+
+ScopedLogConfigEntry* g_logConfig = nullptr;
+
+// Ctrl+C or a closed console ends the process; the logger's configuration is put back first.
+BOOL WINAPI OnConsoleControl(DWORD) {
+  if (g_logConfig != nullptr) g_logConfig->Restore();
+  return FALSE;
+}
+
+int Main(int argc, char** argv) {
+  g_stderr = PrepareOutput(2);
+  const OutputStream out = PrepareOutput(1);
+
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) {
+    Error(error);
+    Write(g_stderr, kUsage);
+    return QV::report::kExitUsage;
+  }
+  if (options.command == Command::kStrong && !ConfirmStrongRepair(options)) return QV::report::kExitUsage;
+
+  const std::wstring exePath = ExecutablePath();
+  const std::wstring exeName = FileNamePart(exePath);
+  const std::wstring dllPath = DirectoryPart(exePath) + L"Linkmend.dll";
+
+  // The logger reads its configuration once, at the module's first log statement: the entry
+  // goes in before the DLL is loaded.
+  ScopedLogConfigEntry logConfig;
+  if (options.hasLogLevel) {
+    if (!logConfig.Install(kLogConfigPath, Utf8FromWide(exeName), options.logLevel, &error)) {
+      Error("--log-level: " + Utf8FromWide(kLogConfigPath) + " left as it is: " + error);
+      return QV::report::kExitUsage;
+    }
+    g_logConfig = &logConfig;
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  }
+
+  // Progress goes where the report goes, or to stderr when stdout carries the JSON document.
+  // With --records the record lines are the progress.
+  const OutputStream& progressStream = options.json ? g_stderr : out;
+  ProgressDisplay display(options.records ? nullptr : &progressStream);
+  QV::report::Run run;
+  run.command = options.command == Command::kMode ? "--mode " + std::to_string(options.mode) : options.commandName;
+  {
+    RecordCollector collector(&display, options.records ? &progressStream : nullptr, GetTickCount());
+    LoadedModule loaded;
+    if (!loaded.Load(dllPath, &error)) {
+      Error(error);
+      return QV::report::kExitUsage;
+    }
+    QV::ILinkmendModule* module = loaded.module();
+    module->Initialize();
+    module->SetCallback(&collector);
+    RunCommand(options, module, collector, progressStream, &run);
+    display.Finish();
+    loaded.Unload();  // the collector outlives the module's final Release
+  }
+
+  const QV::report::RunSummary summary = QV::report::Summarize(run);
+  if (options.json) {
+    Write(out, QV::report::JsonReport(run, summary));
+  } else {
+    Write(out, QV::report::HumanReport(run, summary));
+  }
+
+  if (options.hasLogLevel) {
+    logConfig.Restore();
+    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+    g_logConfig = nullptr;
+    const std::wstring logFile = FindLogFile(exeName);
+    const OutputStream& notes = options.json ? g_stderr : out;
+    if (logFile.empty()) {
+      Write(notes, "log: no log file was written (the module writes its texts at levels 4 and 5)\n");
+    } else {
+      Write(notes, "log: " + Utf8FromWide(logFile) + "\n");
+    }
+  }
+  return summary.exitCode;
 }
 
 }  // namespace
+}  // namespace linkmend_host
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string command = argv[1];
-  int mode = QV::kModeCheck;
-  bool checkFirst = false;
-  if (command == "check") {
-    mode = QV::kModeCheck;
-  } else if (command == "repair") {
-    mode = QV::kModeRepair;
-    checkFirst = true;
-  } else if (command == "repair-all") {
-    mode = QV::kModeRepairAll;
-  } else if (command == "strong") {
-    mode = QV::kModeStrongRepair;
-  } else if (command == "--mode" && argc >= 3) {
-    char* end = nullptr;
-    mode = static_cast<int>(std::strtol(argv[2], &end, 10));
-    if (end == argv[2] || *end != '\0') return Usage();
-  } else {
-    return Usage();
+  try {
+    return linkmend_host::Main(argc, argv);
+  } catch (...) {
+    std::fputs("linkmend.exe: unexpected failure\n", stderr);
+    return QV::report::kExitUsage;
   }
-
-  const std::wstring dllPath = ModuleDirectory() + L"Linkmend.dll";
-  HMODULE dll = LoadLibraryW(dllPath.c_str());
-  if (dll == nullptr) {
-    std::fprintf(stderr, "cannot load Linkmend.dll: error %lu\n", static_cast<unsigned long>(GetLastError()));
-    return 1;
-  }
-  typedef bool (*CreateObjectFn)(const QV::LinkmendIid*, void**);
-  CreateObjectFn create = reinterpret_cast<CreateObjectFn>(reinterpret_cast<void*>(GetProcAddress(dll, "CreateObject")));
-  void* object = nullptr;
-  if (create == nullptr || !create(&QV::IID_ILinkmendModule, &object) || object == nullptr) {
-    std::fprintf(stderr, "CreateObject failed\n");
-    FreeLibrary(dll);
-    return 1;
-  }
-  QV::ILinkmendModule* module = static_cast<QV::ILinkmendModule*>(object);
-  ConsoleCallback callback;
-  module->Initialize();
-  module->SetCallback(&callback);
-
-  bool ok = true;
-  bool runPass = true;
-  if (checkFirst) {
-    ok = RunPass(module, callback, QV::kModeCheck);
-    if (ok && callback.faults() == 0) {
-      std::printf("nothing to repair\n");
-      checkFirst = false;
-      runPass = false;
-    }
-  }
-  int faults = callback.faults();
-  if (ok && runPass) ok = RunPass(module, callback, mode);
-  if (mode == QV::kModeCheck) faults = callback.faults();
-
-  std::printf("summary: command=%s records=%d faults=%d failed-repairs=%d result=%s\n", command.c_str(),
-              callback.records(), faults, callback.failedRepairs(), ok ? "done" : "timed-out");
-  module->Release();
-  FreeLibrary(dll);
-  return ok ? 0 : 1;
 }

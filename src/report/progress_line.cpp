@@ -66,10 +66,13 @@ std::string ElapsedText(uint32_t elapsedMs) {
   return text;
 }
 
-std::string TerminalProgressLine(const RecordCopy& record, uint32_t elapsedMs) {
+namespace {
+
+// "[####    ]  40%  checking DHCP service  0:05"
+std::string ProgressText(const RecordCopy& record, uint32_t elapsedMs) {
   const int percent = DisplayPercent(record);
   const int filled = percent * kBarWidth / 100;
-  std::string line = "\r[";
+  std::string line = "[";
   line.append(static_cast<size_t>(filled), '#');
   line.append(static_cast<size_t>(kBarWidth - filled), ' ');
   char number[16];
@@ -78,11 +81,27 @@ std::string TerminalProgressLine(const RecordCopy& record, uint32_t elapsedMs) {
   line += ActivityText(record);
   line += "  ";
   line += ElapsedText(elapsedMs);
-  line += "\x1b[K";
   return line;
 }
 
+size_t Columns(size_t width) { return width > 1 ? width - 1 : 0; }
+
+}  // namespace
+
+std::string TerminalProgressLine(const RecordCopy& record, uint32_t elapsedMs) {
+  return "\r" + ProgressText(record, elapsedMs) + "\x1b[K";
+}
+
 std::string TerminalProgressClear() { return "\r\x1b[K"; }
+
+std::string PaddedProgressLine(const RecordCopy& record, uint32_t elapsedMs, size_t width) {
+  std::string text = ProgressText(record, elapsedMs);
+  if (text.size() > Columns(width)) text.resize(Columns(width));
+  text.append(Columns(width) - text.size(), ' ');
+  return "\r" + text;
+}
+
+std::string PaddedProgressClear(size_t width) { return "\r" + std::string(Columns(width), ' ') + "\r"; }
 
 std::string PlainProgressLine(const RecordCopy& record, uint32_t elapsedMs) {
   char prefix[16];

@@ -28,6 +28,14 @@ std::string TerminalProgressLine(const RecordCopy& record, uint32_t elapsedMs);
 // Erases the terminal progress line, leaving the cursor at its start.
 std::string TerminalProgressClear();
 
+// The same line for a console that shows escape sequences as text (Windows consoles without
+// virtual terminal processing, Wine's console): a carriage return and the text padded with
+// blanks to width - 1 columns, so it covers a longer line before it.
+std::string PaddedProgressLine(const RecordCopy& record, uint32_t elapsedMs, size_t width);
+
+// Blanks out a padded progress line and returns the cursor to the start of the line.
+std::string PaddedProgressClear(size_t width);
+
 // "[ 40%] 0:05 DHCP service: sound" and a line break; only printable characters.
 std::string PlainProgressLine(const RecordCopy& record, uint32_t elapsedMs);
 

@@ -60,6 +60,16 @@ TEST(ProgressLine, TerminalLineOverwritesItselfWithABarOfTheClampedPercent) {
   EXPECT_EQ(TerminalProgressClear(), "\r\x1b[K");
 }
 
+TEST(ProgressLine, PaddedLineCoversTheWholeWidthWithoutEscapeSequences) {
+  const std::string line = PaddedProgressLine(Record(kKindCheck, kStateCheckStarted, 2, 0, 40), 0, 60);
+  EXPECT_EQ(line, "\r[########            ]  40%  checking DHCP service  0:00" + std::string(3, ' '));
+  // Too narrow a console: the line is cut rather than wrapped onto a second line.
+  const std::string cut = PaddedProgressLine(Record(kKindCheck, kStateSound, 6, 0, 113, true), 7400, 11);
+  EXPECT_EQ(cut, "\r[#########");
+  EXPECT_EQ(PaddedProgressClear(5), "\r    \r");
+  EXPECT_EQ(PaddedProgressClear(0), "\r\r");
+}
+
 TEST(ProgressLine, PlainLinesHoldNoControlCharacters) {
   const RecordCopy records[] = {
       Record(kKindCheck, kStateFault, 4, 1, 80),

@@ -13,13 +13,14 @@ cp -p "$hosts" "$saved" || { echo "hosts_file_repair: no hosts file in the prefi
 trap 'cp -p "$saved" "$hosts"; rm -f "$saved" "$hosts.fix"' EXIT
 
 printf '\xEF\xBB\xBF# test hosts\r\n127.0.0.1  localhost\r\n1.2.3.4 evil.test\r\n' >"$hosts"
-output=$("$scripts/wine-run.sh" "$host" check 2>&1)
+output=$("$scripts/wine-run.sh" "$host" check --records 2>&1)
 status=$?
 printf '%s\n' "$output"
-[ $status -eq 0 ] || { echo "hosts_file_repair: check exited with $status"; exit 1; }
+# A fault found and not repaired: exit status 1.
+[ $status -eq 1 ] || { echo "hosts_file_repair: check exited with $status"; exit 1; }
 grep -qE '\(fault\) item=4\(hosts-file\) code=0x1' <<<"$output" || { echo "hosts_file_repair: no hosts fault"; exit 1; }
 
-output=$("$scripts/wine-run.sh" "$host" repair 2>&1)
+output=$("$scripts/wine-run.sh" "$host" repair --records 2>&1)
 status=$?
 printf '%s\n' "$output"
 [ $status -eq 0 ] || { echo "hosts_file_repair: repair exited with $status"; exit 1; }

@@ -21,7 +21,7 @@ clear_values() {
 clear_values
 trap clear_values EXIT
 
-output=$("$scripts/wine-run.sh" "$host" strong 2>&1)
+output=$("$scripts/wine-run.sh" "$host" strong --yes --records 2>&1 </dev/null)
 status=$?
 printf '%s\n' "$output"
 [ $status -eq 0 ] || { echo "strong_repair_adapter: host exited with $status"; exit 1; }

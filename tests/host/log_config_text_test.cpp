@@ -1,0 +1,114 @@
+#include "log_config_text.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/log_config.h"
+
+namespace linkmend_host {
+namespace {
+
+// What the module's logger makes of a configuration for one executable.
+struct Applied {
+  bool loaded = false;
+  QV::LogConfiguration values;
+};
+
+Applied ApplyAs(const std::string& config, const std::wstring& exeName) {
+  std::vector<char> text(config.begin(), config.end());
+  text.insert(text.end(), 3, '\0');
+  Applied applied;
+  applied.loaded = QV::ParseLogConfiguration(text.data(), exeName, &applied.values);
+  return applied;
+}
+
+TEST(LogConfigText, EntryIsInsertedWhereTheLoggerAppliesItLastAndNothingElseChanges) {
+  struct Case {
+    const char* what;
+    std::string config;
+    std::string expected;
+  } cases[] = {
+      {"Global with children",
+       "<Root>\r\n <Global LogLevel=\"0\">\r\n  <Exe Name=\"other.exe\" LogLevel=\"5\" LogToFile=\"1\"/>\r\n "
+       "</Global>\r\n</Root>\r\n",
+       "<Root>\r\n <Global LogLevel=\"0\">\r\n  <Exe Name=\"other.exe\" LogLevel=\"5\" LogToFile=\"1\"/>\r\n "
+       "<Exe Name=\"linkmend.exe\" LogLevel=\"4\" LogToFile=\"1\"/></Global>\r\n</Root>\r\n"},
+      {"Global that closes itself", "<Root><Global LogLevel=\"5\" LogToFile=\"0\"/></Root>",
+       "<Root><Global LogLevel=\"5\" LogToFile=\"0\"><Exe Name=\"linkmend.exe\" LogLevel=\"4\" "
+       "LogToFile=\"1\"/></Global></Root>"},
+      {"no Global", "<Root/>",
+       "<Root><Global><Exe Name=\"linkmend.exe\" LogLevel=\"4\" LogToFile=\"1\"/></Global></Root>"},
+      {"only a named Global", "<Root><Global Name=\"x\"/></Root>",
+       "<Root><Global><Exe Name=\"linkmend.exe\" LogLevel=\"4\" LogToFile=\"1\"/></Global><Global Name=\"x\"/></Root>"},
+      // The logger settles on the last unnamed Global; a '>' inside a quoted value, a comment
+      // and a CDATA section holding markup do not end an element early.
+      {"markup the scan must step over",
+       "<?xml version=\"1.0\"?><!-- <Global> --><Root><Global/><Global A=\"a>b\"><Exe Name=\"z.exe\">"
+       "<![CDATA[</Global>]]></Exe><!-- </Global> --></Global></Root>",
+       "<?xml version=\"1.0\"?><!-- <Global> --><Root><Global/><Global A=\"a>b\"><Exe Name=\"z.exe\">"
+       "<![CDATA[</Global>]]></Exe><!-- </Global> --><Exe Name=\"linkmend.exe\" LogLevel=\"4\" "
+       "LogToFile=\"1\"/></Global></Root>"},
+  };
+  for (const Case& c : cases) {
+    std::string updated, error;
+    ASSERT_TRUE(AddExeEntry(c.config, "linkmend.exe", 4, &updated, &error)) << c.what << ": " << error;
+    EXPECT_EQ(updated, c.expected) << c.what;
+  }
+}
+
+TEST(LogConfigText, TheLoggerReadsTheEntryForThisProgramAndKeepsOtherProgramsAsTheyWere) {
+  const std::string configs[] = {
+      "<Root><Global LogLevel=\"0\" LogToFile=\"0\"><Exe Name=\"other.exe\" LogLevel=\"5\" LogToFile=\"1\"/>"
+      "</Global></Root>",
+      // An entry for this program already there, before ours: ours comes later and wins.
+      "<Root><Global><Exe Name=\"LINKMEND.EXE\" LogLevel=\"1\" LogToFile=\"0\"/>"
+      "<Exe Name=\"other.exe\" LogLevel=\"5\" LogToFile=\"1\"/></Global></Root>",
+      "<Root><Global Name=\"named\"/><Global><Exe Name=\"other.exe\" LogLevel=\"5\" LogToFile=\"1\"/></Global>"
+      "<Global></Global></Root>",
+      "\xEF\xBB\xBF<Root>\n\t<Global>\n\t\t<Exe Name=\"other.exe\" LogLevel=\"5\" LogToFile=\"1\" />\n\t</Global>\n</Root>\n",
+  };
+  for (const std::string& config : configs) {
+    std::string updated, error;
+    ASSERT_TRUE(AddExeEntry(config, "linkmend.exe", 5, &updated, &error)) << config << ": " << error;
+    const Applied ours = ApplyAs(updated, L"linkmend.exe");
+    ASSERT_TRUE(ours.loaded) << updated;
+    EXPECT_EQ(ours.values.logLevel, 5u) << updated;
+    EXPECT_TRUE(ours.values.logToFile) << updated;
+    const Applied before = ApplyAs(config, L"other.exe");
+    const Applied after = ApplyAs(updated, L"other.exe");
+    EXPECT_EQ(after.loaded, before.loaded) << updated;
+    EXPECT_EQ(after.values.logLevel, before.values.logLevel) << updated;
+    EXPECT_EQ(after.values.logToFile, before.values.logToFile) << updated;
+  }
+}
+
+TEST(LogConfigText, NewConfigurationLogsOnlyThisProgram) {
+  const std::string config = NewLogConfig("linkmend.exe", 4);
+  const Applied ours = ApplyAs(config, L"linkmend.exe");
+  ASSERT_TRUE(ours.loaded);
+  EXPECT_EQ(ours.values.logLevel, 4u);
+  EXPECT_TRUE(ours.values.logToFile);
+  const Applied other = ApplyAs(config, L"other.exe");
+  EXPECT_EQ(other.values.logLevel, 0u);
+  EXPECT_FALSE(other.values.logToFile);
+}
+
+TEST(LogConfigText, NamesWithMarkupCharactersAreEscaped) {
+  std::string updated, error;
+  ASSERT_TRUE(AddExeEntry("<Root><Global/></Root>", "a&b\"<c>.exe", 4, &updated, &error)) << error;
+  EXPECT_NE(updated.find("Name=\"a&amp;b&quot;&lt;c&gt;.exe\""), std::string::npos) << updated;
+}
+
+TEST(LogConfigText, TextTheLoggerCannotReadIsRefused) {
+  const char* const configs[] = {"", "not xml", "<Root><Global></Root>", "<Other><Global/></Other>"};
+  for (const char* config : configs) {
+    std::string updated = "unchanged", error;
+    EXPECT_FALSE(AddExeEntry(config, "linkmend.exe", 4, &updated, &error)) << config;
+    EXPECT_FALSE(error.empty()) << config;
+    EXPECT_EQ(updated, "unchanged") << config;
+  }
+}
+
+}  // namespace
+}  // namespace linkmend_host
