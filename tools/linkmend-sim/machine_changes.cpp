@@ -11,6 +11,9 @@
 namespace linkmend_sim {
 namespace {
 
+// Unchanged hosts lines shown around each change.
+constexpr std::size_t kHostsDiffContext = 2;
+
 std::string Folded(const std::string& text) {
   std::string folded = text;
   for (char& c : folded) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
@@ -107,7 +110,8 @@ bool SameValue(const std::optional<os::RegValue>& a, const std::optional<os::Reg
 
 }  // namespace
 
-std::vector<std::string> LineDiff(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+std::vector<std::string> LineDiff(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                                  std::size_t context) {
   const std::size_t n = before.size();
   const std::size_t m = after.size();
   // common[i][j]: the longest common subsequence of before[i..] and after[j..].
@@ -117,19 +121,37 @@ std::vector<std::string> LineDiff(const std::vector<std::string>& before, const 
       common[i][j] = before[i] == after[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
     }
   }
-  std::vector<std::string> diff;
+  std::vector<std::string> full;
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < n || j < m) {
     if (i < n && j < m && before[i] == after[j]) {
-      ++i;
+      full.push_back("  " + before[i++]);
       ++j;
     } else if (j == m || (i < n && common[i + 1][j] >= common[i][j + 1])) {
-      diff.push_back("- " + before[i++]);
+      full.push_back("- " + before[i++]);
     } else {
-      diff.push_back("+ " + after[j++]);
+      full.push_back("+ " + after[j++]);
     }
   }
+  // Unchanged lines are kept within context lines of a change; a gap between changes shows as
+  // "  ...", unchanged lines before the first and after the last change beyond that are left out.
+  std::vector<bool> keep(full.size(), false);
+  for (std::size_t k = 0; k < full.size(); ++k) {
+    if (full[k][0] == ' ') continue;
+    const std::size_t from = k < context ? 0 : k - context;
+    const std::size_t to = std::min(full.size(), k + context + 1);
+    for (std::size_t l = from; l < to; ++l) keep[l] = true;
+  }
+  std::vector<std::string> diff;
+  for (std::size_t k = 0; k < full.size(); ++k) {
+    if (keep[k]) {
+      diff.push_back(full[k]);
+    } else if (!diff.empty() && diff.back() != "  ...") {
+      diff.push_back("  ...");
+    }
+  }
+  if (!diff.empty() && diff.back() == "  ...") diff.pop_back();
   return diff;
 }
 
@@ -177,13 +199,14 @@ MachineChanges CollectChanges(const Scenario& scenario, os::sim::SimMachine& bef
   const std::string beforeBytes = before.sim_files().FileBytes(kHostsPath);
   if (!after.sim_files().Exists(kHostsPath)) {
     changes.hostsEncodingAfter = "absent";
-    changes.hostsDiff = LineDiff(scenario.hosts.lines, {});
+    changes.hostsDiff = LineDiff(scenario.hosts.lines, {}, kHostsDiffContext);
   } else {
     const std::string afterBytes = after.sim_files().FileBytes(kHostsPath);
     if (afterBytes == beforeBytes) {
       changes.hostsEncodingAfter = changes.hostsEncodingBefore;
     } else {
-      changes.hostsDiff = LineDiff(scenario.hosts.lines, DecodeHostsFile(afterBytes, &changes.hostsEncodingAfter));
+      changes.hostsDiff =
+          LineDiff(scenario.hosts.lines, DecodeHostsFile(afterBytes, &changes.hostsEncodingAfter), kHostsDiffContext);
       // Without a byte-order mark the bytes alone do not tell UTF-8 from the ANSI code page.
       if (changes.hostsEncodingAfter == "ansi" && changes.hostsEncodingBefore == "utf-8") {
         changes.hostsEncodingAfter = "utf-8";

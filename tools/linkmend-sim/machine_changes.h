@@ -42,7 +42,7 @@ struct MachineChanges {
   std::string hostsPath;
   std::string hostsEncodingBefore;
   std::string hostsEncodingAfter;  // "absent" when the file is gone
-  std::vector<std::string> hostsDiff;  // "- line" and "+ line", in file order
+  std::vector<std::string> hostsDiff;  // LineDiff of the lines, two lines of context
   ServiceSnapshot serviceBefore;
   ServiceSnapshot serviceAfter;
   std::uint32_t proxyFlagsBefore = 0;
@@ -52,8 +52,11 @@ struct MachineChanges {
 // before is the scenario's machine as built, after the same machine once the passes ran.
 MachineChanges CollectChanges(const Scenario& scenario, os::sim::SimMachine& before, os::sim::SimMachine& after);
 
-// "- a" / "+ b" lines that turn before into after (a longest common subsequence is kept).
-std::vector<std::string> LineDiff(const std::vector<std::string>& before, const std::vector<std::string>& after);
+// "- a" / "+ b" lines that turn before into after (a longest common subsequence is kept), with up
+// to context unchanged lines ("  c") around each change and "  ..." for the unchanged lines left
+// out between changes. Empty when nothing changed.
+std::vector<std::string> LineDiff(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                                  std::size_t context);
 // The lines of a hosts file's bytes and the name of its encoding, told by its byte-order mark
 // (without one: the ANSI code page).
 std::vector<std::string> DecodeHostsFile(const std::string& bytes, std::string* encoding);

@@ -24,11 +24,21 @@ TEST(LineDiffTest, KeepsTheCommonLinesAndMarksTheRest) {
       {{"a", "b"}, {"a", "b"}, {}},
       {{}, {"a"}, {"+ a"}},
       {{"a"}, {}, {"- a"}},
-      {{"x", "1.2.3.4 bad", "y"}, {"x", "#1.2.3.4 bad", "y"}, {"- 1.2.3.4 bad", "+ #1.2.3.4 bad"}},
-      {{"a", "b", "c"}, {"b", "c", "d"}, {"- a", "+ d"}},
-      {{"a", "a"}, {"a"}, {"- a"}},
+      {{"x", "1.2.3.4 bad", "y"}, {"x", "#1.2.3.4 bad", "y"}, {"  x", "- 1.2.3.4 bad", "+ #1.2.3.4 bad", "  y"}},
+      {{"a", "b", "c"}, {"b", "c", "d"}, {"- a", "  b", "  c", "+ d"}},
+      {{"a", "a"}, {"a"}, {"  a", "- a"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.diff, LineDiff(c.before, c.after));
+  for (const auto& c : cases) EXPECT_EQ(c.diff, LineDiff(c.before, c.after, 2));
+}
+
+TEST(LineDiffTest, ShowsContextAroundChangesAndMarksGapsBetweenThem) {
+  const Lines before = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  const Lines after = {"1", "2x", "3", "4", "5", "6", "7", "8", "9x", "10"};
+  EXPECT_EQ((Lines{"  1", "- 2", "+ 2x", "  3", "  ...", "  8", "- 9", "+ 9x", "  10"}), LineDiff(before, after, 1));
+  EXPECT_EQ((Lines{"- 2", "+ 2x", "  ...", "- 9", "+ 9x"}), LineDiff(before, after, 0));
+  // Context that reaches from one change to the next leaves no gap.
+  EXPECT_EQ((Lines{"  1", "- 2", "+ 2x", "  3", "  4", "  5", "  6", "  7", "  8", "- 9", "+ 9x", "  10"}),
+            LineDiff(before, after, 3));
 }
 
 TEST(DecodeHostsFileTest, TheByteOrderMarkTellsTheEncoding) {
@@ -97,7 +107,7 @@ TEST(CollectChangesTest, ComparesTheMachineAsBuiltWithTheMachineAfterwards) {
   EXPECT_EQ(std::optional<std::string>("winsock reset"), changes.programs[0].parameters);
   EXPECT_EQ("utf-16le", changes.hostsEncodingBefore);
   EXPECT_EQ("ansi", changes.hostsEncodingAfter);
-  EXPECT_EQ((Lines{"- 1.2.3.4 x.example.com", "+ #1.2.3.4 x.example.com"}), changes.hostsDiff);
+  EXPECT_EQ((Lines{"  # c", "- 1.2.3.4 x.example.com", "+ #1.2.3.4 x.example.com"}), changes.hostsDiff);
   EXPECT_EQ(std::optional<std::uint32_t>(os::kServiceDisabled), changes.serviceBefore.startType);
   EXPECT_EQ(9u, changes.proxyFlagsBefore);
   EXPECT_EQ(1u, changes.proxyFlagsAfter);
