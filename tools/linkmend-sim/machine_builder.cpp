@@ -209,7 +209,8 @@ void AddWeb(const Web& web, os::sim::SimMachine* machine) {
     }
     os::sim::SimWeb::HostAnswer answer;
     answer.status = web.status;
-    switch (web.portals) {
+    const auto given = web.byPortal.find(Narrow(host));
+    switch (given == web.byPortal.end() ? web.portals : given->second) {
       case WebAnswer::kAnswers: answer.kind = os::sim::SimWeb::HostAnswer::kResponds; break;
       case WebAnswer::kRefuses: answer.kind = os::sim::SimWeb::HostAnswer::kRefuses; break;
       case WebAnswer::kTimesOut: answer.kind = os::sim::SimWeb::HostAnswer::kTimesOut; break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "items/check_win_http.h"
 #include "items/net_fix_item_util.h"
 #include "os/machine.h"
 
@@ -123,6 +124,26 @@ TEST(MachineBuilderTest, SystemToolsAreFoundWhereA32BitProcessLooksOnEitherArchi
     std::wstring netsh;
     ASSERT_TRUE(QV::QVNetFixItemUtil::GetSystemToolPath(L"netsh.exe", &netsh));
     EXPECT_EQ(scenario.tools.netsh, os::CurrentMachine().shell().PathFileExists(netsh)) << json;
+  }
+}
+
+// The probe asks the portal of the simulated clock's tick (www.baidu.com at the guard's start).
+TEST(MachineBuilderTest, APortalMayAnswerOtherwiseThanTheRest) {
+  const struct {
+    const char* json;
+    bool reachable;
+  } cases[] = {
+      {"{}", true},
+      {R"({"web": {"by_portal": {"www.baidu.com": "refuse"}}})", false},
+      {R"({"web": {"by_portal": {"www.qq.com": "refuse"}}})", true},
+      {R"({"web": {"portals": "time-out", "by_portal": {"www.baidu.com": "answer"}}})", true},
+      {R"({"web": {"portals": "unresolved"}})", false},
+  };
+  for (const auto& c : cases) {
+    os::sim::ScopedMachineForTesting current;
+    BuildMachine(Read(c.json), "", &current.machine());
+    ASSERT_EQ(0u, os::CurrentMachine().clock().GetTickCount() % QV::kProbeHostCount);
+    EXPECT_EQ(c.reachable, QV::QVCheckWinHttp::IsWinHttpConnectOk()) << c.json;
   }
 }
 

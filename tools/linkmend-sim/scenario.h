@@ -84,7 +84,8 @@ struct Proxy {
 };
 
 struct Web {
-  WebAnswer portals = WebAnswer::kAnswers;
+  WebAnswer portals = WebAnswer::kAnswers;      // what every web portal of the probe does
+  std::map<std::string, WebAnswer> byPortal;    // what a portal does instead, by its host name
   int status = 200;
   bool namesResolve = true;
 };

@@ -8,6 +8,7 @@
 
 #include <json/json.h>
 
+#include "items/check_win_http.h"
 #include "scenario.h"
 
 namespace linkmend_sim {
@@ -274,12 +275,27 @@ void ReadProxy(const Field& field, Proxy* proxy) {
 
 void ReadWeb(const Field& field, Web* web) {
   bool namesResolveGiven = false;
-  field.Members({"portals", "status", "names_resolve"}, [&](const std::string& name, const Field& member) {
-    if (name == "portals") {
-      web->portals = member.Choice<WebAnswer>({{"answer", WebAnswer::kAnswers},
-                                               {"refuse", WebAnswer::kRefuses},
-                                               {"time-out", WebAnswer::kTimesOut},
-                                               {"unresolved", WebAnswer::kUnresolved}});
+  auto answer = [](const Field& member) {
+    return member.Choice<WebAnswer>({{"answer", WebAnswer::kAnswers},
+                                     {"refuse", WebAnswer::kRefuses},
+                                     {"time-out", WebAnswer::kTimesOut},
+                                     {"unresolved", WebAnswer::kUnresolved}});
+  };
+  field.Members({"portals", "by_portal", "status", "names_resolve"}, [&](const std::string& name, const Field& member) {
+    if (name == "portals") web->portals = answer(member);
+    if (name == "by_portal") {
+      member.AnyMembers([&](const std::string& host, const Field& value) {
+        std::string portals;
+        bool known = false;
+        for (int i = 0; i < QV::kProbeHostCount; ++i) {
+          const std::wstring probeHost = QV::kProbeHosts[i];
+          const std::string text(probeHost.begin(), probeHost.end());
+          known = known || text == host;
+          portals += (portals.empty() ? "" : ", ") + Quoted(text);
+        }
+        if (!known) Fail(value.path(), "not a web portal of the probe (one of " + portals + ")");
+        web->byPortal[host] = answer(value);
+      });
     }
     if (name == "status") web->status = member.Int(100, 599);
     if (name == "names_resolve") {

@@ -50,6 +50,10 @@ TEST(ScenarioReaderTest, OneErrorNamesTheFieldAndTheReason) {
       {R"({"web": {"portals": "maybe"}})",
        "web.portals: unknown value \"maybe\" (one of \"answer\", \"refuse\", \"time-out\", \"unresolved\")"},
       {R"({"web": {"status": 99}})", "web.status: expected a whole number from 100 to 599"},
+      {R"({"web": {"by_portal": {"www.example.com": "refuse"}}})",
+       "web.by_portal.www.example.com: not a web portal of the probe (one of \"www.baidu.com\", \"www.qq.com\", "
+       "\"www.sina.com.cn\", \"www.163.com\", \"www.sohu.com\")"},
+      {R"({"web": {"by_portal": {"www.qq.com": 1}}})", "web.by_portal.www.qq.com: expected a string"},
       {R"({"windows": {"release": 7}})", "windows.release: expected a string"},
       {R"({"dhcp_service": {"depend_on": ["NSI", 3]}})", "dhcp_service.depend_on[1]: expected a string"},
       {R"({"anti_hijack": [{"name": "a.example.com"}]})", "anti_hijack[0].ip: missing"},
