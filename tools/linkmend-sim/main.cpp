@@ -32,7 +32,7 @@ constexpr int kExitUsage = QV::report::kExitUsage;
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "linkmend-sim: %s\n", problem.c_str());
   std::fprintf(stderr,
-               "usage: linkmend-sim [--json] [--dns-list FILE] SCENARIO.json check | fix | repair | repair-all | strong\n");
+               "usage: linkmend-sim [--json] [--yes] [--dns-list FILE] SCENARIO.json check | fix | repair | repair-all | strong\n");
   return kExitUsage;
 }
 
@@ -73,6 +73,8 @@ int Main(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument == "--json") {
       options.json = true;
+    } else if (argument == "--yes") {
+      // The console host asks before a strong repair; nothing real is at stake here.
     } else if (argument == "--dns-list") {
       if (++i == argc) return Usage("--dns-list needs a file");
       options.dnsList = argv[i];

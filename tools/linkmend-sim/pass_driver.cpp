@@ -50,11 +50,13 @@ QV::ILinkmendModule* CreateModule() {
 // Start refuses until it has left. The retries wait in real time: the simulated clock stays where
 // the pass ended, so the next pass starts at the same simulated time on every run.
 bool StartPass(QV::ILinkmendModule* module, int mode) {
-  for (int attempt = 0; attempt < 20000; ++attempt) {
+  // Generous: on a loaded machine under a sanitizer the worker may take a while to leave.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
     if (module->Start(mode)) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
-  return false;
 }
 
 // One module object, made through CreateObject and released when the session ends.
