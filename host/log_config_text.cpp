@@ -34,12 +34,13 @@ bool HasEmptyName(const Node* node) {
   return name == nullptr || name->value_size() == 0;
 }
 
-// The Global entry the logger settles on: from Root's first "Global" child, every following
-// element whose Name is empty matches, and the last match wins.
+// The node the logger settles on as its Global entry: from Root's first "Global" child it visits
+// every following node, of any kind (text has no Name, so it matches too), and the last match
+// wins.
 const Node* MatchedGlobal(const Node* root) {
   const Node* matched = nullptr;
   for (const Node* node = root->first_node("Global"); node != nullptr; node = node->next_sibling()) {
-    if (node->type() == rapidxml::node_element && HasEmptyName(node)) matched = node;
+    if (HasEmptyName(node)) matched = node;
   }
   return matched;
 }
@@ -164,12 +165,18 @@ bool AddExeEntry(const std::string& config, const std::string& exeNameUtf8, uint
     *error = "it has no Root element";
     return false;
   }
+  // An element settled on takes the entry as its last child. Text cannot hold one: a Global
+  // entry of its own at the end of Root comes after it and is settled on instead; having no
+  // attributes, it leaves the levels read so far as they are. Without any match, the Global
+  // entry goes first, where the walk begins.
   const Node* global = MatchedGlobal(root);
-  const bool inserted =
-      global != nullptr
-          ? InsertChild(config, global, buffer.data(), ExeEntry(exeNameUtf8, level), false, updated)
-          : InsertChild(config, root, buffer.data(), "<Global>" + ExeEntry(exeNameUtf8, level) + "</Global>", true,
-                        updated);
+  const std::string globalWithEntry = "<Global>" + ExeEntry(exeNameUtf8, level) + "</Global>";
+  bool inserted = false;
+  if (global != nullptr && global->type() == rapidxml::node_element) {
+    inserted = InsertChild(config, global, buffer.data(), ExeEntry(exeNameUtf8, level), false, updated);
+  } else {
+    inserted = InsertChild(config, root, buffer.data(), globalWithEntry, global == nullptr, updated);
+  }
   if (!inserted) {
     *error = "its markup could not be followed";
     return false;

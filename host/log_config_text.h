@@ -11,9 +11,10 @@ namespace linkmend_host {
 std::string NewLogConfig(const std::string& exeNameUtf8, uint32_t level);
 
 // Inserts <Exe Name="exe" LogLevel="N" LogToFile="1"/> as the last child of the Global entry the
-// logger matches (the last Global without a Name among Root's children, from the first Global
-// on), or, when Root has no such entry, a Global entry holding it as Root's first child. False,
-// with a reason, when the text is not XML with a Root element.
+// logger settles on (the last node without a Name among Root's children, from the first Global
+// on). When that node is text, or Root has no such entry, a Global entry holding it goes where the
+// logger settles on it: after the text, or first in Root. False, with a reason, when the text is
+// not XML with a Root element.
 bool AddExeEntry(const std::string& config, const std::string& exeNameUtf8, uint32_t level, std::string* updated,
                  std::string* error);
 

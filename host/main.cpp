@@ -28,9 +28,10 @@ const wchar_t kLogConfigPath[] = L"c:\\OrvoAvScan\\OrvoLog.xml";
 const wchar_t kLogDirectory[] = L"c:\\OrvoAvScan\\Log\\";
 
 const char kStrongWarning[] =
-    "The strong repair resets the IP stack and the Winsock catalogue with netsh.exe and hands the\n"
-    "network adapter back to automatic addressing and DNS. This can break VPN clients and virtual\n"
-    "network adapters, and Windows may need a restart.\n";
+    "The strong repair resets the IP stack and the Winsock catalogue with netsh.exe\n"
+    "and hands the network adapter back to automatic addressing and DNS.\n"
+    "This can break VPN clients and virtual network adapters, and Windows may need\n"
+    "a restart.\n";
 
 OutputStream g_stderr;
 

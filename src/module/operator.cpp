@@ -14,16 +14,16 @@ bool QVLinkmendOperater::OnWorkerThread() const { return thread() != nullptr && 
 void QVLinkmendOperater::DestroyOwnerAfterRun(void (*destroy)(void* owner), void* owner) {
   destroyOwner_ = destroy;
   owner_ = owner;
-  // Nobody holds the module any more: the pass ends after the current item.
-  SetStopFlag(true);
+  // Nobody holds the module any more: a pass still under way ends after the current item.
+  MarkOwnerReleased();
 }
 
 void QVLinkmendOperater::WaitForWorker() {
   QVThread* worker = thread();
   if (worker == nullptr || worker->IsCurrentThread()) return;
-  // As Stop does: the pass ends after the current item, then its thread is waited for. A wait
-  // that fails leaves the thread running; look again rather than destroy what it uses.
-  SetStopFlag(true);
+  // As Stop does, a pass still under way ends after the current item; then its thread is waited
+  // for. A wait that fails leaves the thread running; look again rather than destroy what it uses.
+  MarkOwnerReleased();
   while (worker->IsRunning()) {
     worker->Join();
     if (worker->IsRunning()) os::CurrentMachine().clock().Sleep(10);
@@ -31,7 +31,10 @@ void QVLinkmendOperater::WaitForWorker() {
   worker->WaitForFinishedThread();
 }
 
+bool QVLinkmendOperater::StopRequested() const { return StopFlag() || (OwnerReleased() && !lastRecordSent_); }
+
 void QVLinkmendOperater::Run() {
+  lastRecordSent_ = false;
   try {
     if (Callback() != nullptr) {
       switch (Mode()) {
@@ -73,6 +76,8 @@ void QVLinkmendOperater::Send(const ResultInfo& result, const ProgressInfo& prog
   data->AddRef();
   data->progress = progress;
   data->result = result;
+  // Before the hand-over: the host may release the module as soon as it sees this record.
+  if (progress.last) lastRecordSent_ = true;
   callback->OnProgress(data);
 }
 
@@ -88,7 +93,7 @@ void QVLinkmendOperater::SendStopRecord(std::int32_t kind, std::int32_t extra) {
 
 void QVLinkmendOperater::CheckPass() {
   itemSet_.ResetQueues();
-  if (StopFlag()) {
+  if (StopRequested()) {
     SendStopRecord(kKindCheckStopped, 0);
     return;
   }
@@ -104,7 +109,7 @@ void QVLinkmendOperater::CheckPass() {
     Record finished;
     if (itemSet_.CheckNext(&finished)) Send(finished.result, finished.progress);
 
-    if (StopFlag()) {
+    if (StopRequested()) {
       SendStopRecord(kKindCheckStopped, 0);
       return;
     }
@@ -114,7 +119,7 @@ void QVLinkmendOperater::CheckPass() {
 void QVLinkmendOperater::RepairPass() {
   itemSet_.failedCount = 0;
   itemSet_.RequeueFailedRepairs();
-  if (StopFlag()) {
+  if (StopRequested()) {
     SendStopRecord(kKindRepairStopped, itemSet_.failedCount);
     return;
   }
@@ -131,7 +136,7 @@ void QVLinkmendOperater::RepairPass() {
     if (!itemSet_.RepairNext(&finished)) return;
     Send(finished.result, finished.progress);
 
-    if (StopFlag()) {
+    if (StopRequested()) {
       SendStopRecord(kKindRepairStopped, itemSet_.failedCount);
       return;
     }
@@ -149,7 +154,7 @@ void QVLinkmendOperater::RepairAll(Record* record) {
   for (std::int32_t id : itemSet_.checkQueue) {
     std::uint32_t result = 0;
     RepairItem(itemSet_.slots(), id, 0, &result);
-    if (StopFlag()) break;
+    if (StopRequested()) break;
     if (result != 0) {
       record->result.state = kStateRepairAllFailed;
       record->result.code = static_cast<std::int32_t>(result);

@@ -33,6 +33,8 @@ class QVLinkmendOperater final : public QVThreadBase, private QVNonCopyable {
   void DestroyOwnerAfterRun(void (*destroy)(void* owner), void* owner);
   // Blocks until no code of this operator's worker runs any more; returns at once on the worker.
   void WaitForWorker();
+  // True once the owner's last reference is gone.
+  bool OwnerReleased() const { return ownerReleased_.load(std::memory_order_relaxed); }
 
   // For tests: the items and queues.
   QVNetFixItemSet& itemSet() { return itemSet_; }
@@ -45,10 +47,19 @@ class QVLinkmendOperater final : public QVThreadBase, private QVNonCopyable {
   // Hands one new record to the callback; the host owns it from then on.
   void Send(const ResultInfo& result, const ProgressInfo& progress);
   void SendStopRecord(std::int32_t kind, std::int32_t extra);
+  // Whether the pass ends at this item boundary: the host's stop flag, or an owner that went away
+  // before the pass sent its last record. A pass that has sent its last record is complete; the
+  // owner's final release only waits for it to leave.
+  bool StopRequested() const;
+  // Stops a pass that has not yet sent its last record, once nobody holds the owner any more.
+  void MarkOwnerReleased() { ownerReleased_.store(true, std::memory_order_relaxed); }
 
   std::atomic<bool> stopFlag_{false};
   std::atomic<std::int32_t> mode_{-1};
   std::atomic<ILinkmendCallback*> callback_{nullptr};
+  std::atomic<bool> ownerReleased_{false};
+  // Worker only: the current pass has handed over its record marked last.
+  bool lastRecordSent_ = false;
   QVNetFixItemSet itemSet_;
   void (*destroyOwner_)(void* owner) = nullptr;
   void* owner_ = nullptr;

@@ -322,6 +322,51 @@ TEST_F(PassTest, FinalReleaseDuringAPassStopsItAndWaitsForItsThread) {
   EXPECT_EQ(0u, machine_->kernel().OpenThreadHandleCount());
 }
 
+// A host may drop its last reference as soon as it has seen the record marked last, inside
+// OnProgress or from another thread: that pass is complete and no stop record follows it.
+TEST_F(PassTest, FinalReleaseAfterTheLastRecordAddsNoStopRecord) {
+  script_.faults[0] = 0x1;  // a check pass of two records, and a repair pass of two
+  os::Sync& sync = machine_->sync();
+  for (const std::int32_t mode : {kModeCheck, kModeRepair}) {
+    for (const bool onAnotherThread : {false, true}) {
+      SCOPED_TRACE(std::string(mode == kModeCheck ? "check" : "repair") +
+                   (onAnotherThread ? ", released on another thread" : ", released inside OnProgress"));
+      QVLinkmendModule* module = testing::NewModule();
+      RecordingCallback callback;
+      module->SetCallback(&callback);
+      if (mode == kModeRepair) {
+        ASSERT_TRUE(module->Start(kModeCheck));
+        module->operater()->thread()->Join();
+      }
+      const std::size_t before = callback.records().size();
+      os::Handle releaser = nullptr;
+      callback.onRecord = [&](const ResultInfo&) {
+        if (!callback.records().back().progress.last) return;
+        if (!onAnotherThread) {
+          module->Release();
+          return;
+        }
+        std::uint32_t id = 0;
+        releaser = sync.BeginThreadSuspended(
+            [](void* m) -> std::uint32_t {
+              return static_cast<std::uint32_t>(static_cast<QVLinkmendModule*>(m)->Release());
+            },
+            module, &id);
+        sync.ResumeThread(releaser);
+        // The releaser runs until it waits for this worker; only then does the clock move on.
+        machine_->clock().Sleep(50);
+      };
+      ASSERT_TRUE(module->Start(mode));
+      machine_->kernel().WaitForAllThreads();
+      if (releaser != nullptr) sync.CloseHandle(releaser);
+      const auto records = callback.records();
+      EXPECT_EQ(before + 2, records.size());
+      EXPECT_TRUE(records.back().progress.last);
+      EXPECT_EQ(0u, machine_->kernel().OpenThreadHandleCount());
+    }
+  }
+}
+
 TEST_F(PassTest, FinalReleaseInsideOnProgressDestroysTheModuleAfterThePass) {
   callback_.onRecord = [this](const ResultInfo& r) {
     if (r.itemId == 1 && r.state == kStateCheckStarted) {

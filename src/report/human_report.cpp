@@ -90,7 +90,7 @@ void AppendWholePass(const char* name, const WholePassOutcome& outcome, std::str
         text = "at least one item's repair failed (last result " + Hex(static_cast<uint32_t>(outcome.code)) + ")";
         break;
       case kStateToolLaunched:
-        text = "netsh.exe was started to reset the IP stack and Winsock; restart Windows to complete it";
+        text = "netsh.exe was started to reset the IP stack and Winsock\n      restart Windows to complete the reset";
         break;
       case kStateToolMissing: text = "netsh.exe was not found: nothing was reset"; break;
       default: text = "state " + std::to_string(outcome.state); break;

@@ -75,7 +75,8 @@ TEST(HumanReport, WholeMachineRepairsReportTheirOutcome) {
       {MakeRun("repair-all", {WholePass(kModeRepairAll, kStateRepairAllFailed, 0x10000)}),
        "  repair-all: at least one item's repair failed (last result 0x10000)\n", "1 fault remains."},
       {MakeRun("strong", {WholePass(kModeStrongRepair, kStateToolLaunched)}),
-       "  strong repair: netsh.exe was started to reset the IP stack and Winsock; restart Windows to complete it\n",
+       "  strong repair: netsh.exe was started to reset the IP stack and Winsock\n"
+       "      restart Windows to complete the reset\n",
        "No faults remain.\n"},
       {MakeRun("strong", {WholePass(kModeStrongRepair, kStateToolMissing)}),
        "  strong repair: netsh.exe was not found: nothing was reset\n", "1 fault remains."},

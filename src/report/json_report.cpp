@@ -23,24 +23,15 @@ Json::Value RecordValue(const RecordCopy& record) {
   return value;
 }
 
+// null for an item the pass did not reach (a fault of the adapter link item ends a check pass).
 Json::Value CheckValue(int32_t itemId, const CheckOutcome& outcome) {
+  if (!outcome.known) return Json::Value(Json::nullValue);
   Json::Value value(Json::objectValue);
-  value["checked"] = outcome.known;
   value["fault"] = Json::UInt(outcome.fault);
   Json::Value meanings(Json::arrayValue);
   for (const std::string& meaning : CheckFaultMeanings(itemId, outcome.fault)) meanings.append(meaning);
   value["meanings"] = meanings;
   return value;
-}
-
-const char* RepairName(RepairOutcome outcome) {
-  switch (outcome) {
-    case RepairOutcome::kRepaired: return "repaired";
-    case RepairOutcome::kFailed: return "failed";
-    case RepairOutcome::kNotRunning: return "not-running";
-    case RepairOutcome::kNone: break;
-  }
-  return "none";
 }
 
 }  // namespace
@@ -54,7 +45,6 @@ Json::Value JsonReportValue(const Run& run, const RunSummary& summary) {
     Json::Value value(Json::objectValue);
     value["mode"] = pass.mode;
     value["elapsed_ms"] = Json::UInt(pass.elapsedMs);
-    value["complete"] = pass.complete;
     Json::Value records(Json::arrayValue);
     for (const RecordCopy& record : pass.records) records.append(RecordValue(record));
     value["records"] = records;
@@ -64,16 +54,14 @@ Json::Value JsonReportValue(const Run& run, const RunSummary& summary) {
 
   // "fix" always shows where each item stands afterwards; when the first check found nothing,
   // no repair ran and the state after is the state before.
-  const bool showAfter = run.command == "fix" || summary.checkedAgain;
+  const bool showAfter = run.command == "fix";
   Json::Value items(Json::arrayValue);
   for (const ItemSummary& item : summary.items) {
     Json::Value value(Json::objectValue);
     value["id"] = item.id;
     value["name"] = ItemName(item.id);
     value["check"] = CheckValue(item.id, item.check);
-    value["repair"] = RepairName(item.repair);
     if (showAfter) value["after"] = CheckValue(item.id, summary.checkedAgain ? item.after : item.check);
-    value["fault_remains"] = item.faultRemains;
     items.append(value);
   }
   document["items"] = items;

@@ -1,6 +1,6 @@
 // The run as one JSON document: the command, every pass with every field of every record, each
-// item's check (and, for "fix", its state after the repair) with the fault word and its meanings,
-// the faults remaining and the exit code.
+// item's check (and, for "fix", its state after the repair) with the fault word and its meanings
+// (null for an item that was not checked), the faults remaining and the exit code.
 #pragma once
 
 #include <string>

@@ -3,6 +3,8 @@
 #include <json/json.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +65,6 @@ TEST(JsonReport, FixDocumentHoldsPassesRecordsAndItemsBeforeAndAfter) {
   EXPECT_EQ(hosts["check"]["fault"].asUInt(), 1u);
   ASSERT_EQ(hosts["check"]["meanings"].size(), 1u);
   EXPECT_EQ(hosts["check"]["meanings"][0].asString(), CheckFaultMeanings(4, 1)[0]);
-  EXPECT_EQ(hosts["repair"].asString(), "repaired");
   EXPECT_EQ(hosts["after"]["fault"].asUInt(), 0u);
   EXPECT_EQ(hosts["after"]["meanings"].size(), 0u);
   EXPECT_EQ(doc["faults_remaining"].asInt(), 0);
@@ -77,15 +78,28 @@ TEST(JsonReport, CheckDocumentHasNoAfterAndCountsFaultsRemaining) {
   // A fault word is unsigned: the sign bit does not make it negative.
   EXPECT_EQ(link["check"]["fault"].asUInt(), 0x80000002u);
   EXPECT_EQ(link["check"]["meanings"].size(), 2u);
-  EXPECT_FALSE(doc["items"][1]["check"]["checked"].asBool());
+  // The adapter link fault ended the pass: the other items were not checked.
+  EXPECT_TRUE(doc["items"][1]["check"].isNull());
   EXPECT_EQ(doc["faults_remaining"].asInt(), 1);
   EXPECT_EQ(doc["exit_code"].asInt(), 1);
 }
 
 TEST(JsonReport, FixThatFoundNothingShowsTheCheckAsTheStateAfter) {
   const Json::Value doc = ReportOf(MakeRun("fix", {CheckPass({})}));
-  EXPECT_TRUE(doc["items"][6]["after"]["checked"].asBool());
   EXPECT_EQ(doc["items"][6]["after"]["fault"].asUInt(), 0u);
+  EXPECT_EQ(doc["items"][6]["after"], doc["items"][6]["check"]);
+}
+
+TEST(JsonReport, DocumentHoldsTheListedFieldsOnly) {
+  const Json::Value doc = ReportOf(MakeRun("fix", {CheckPass({{4, 1}}), RepairPass({{4, kStateSound}}), CheckPass({})}));
+  EXPECT_EQ(doc.getMemberNames(), (std::vector<std::string>{"command", "exit_code", "faults_remaining", "items",
+                                                             "passes"}));
+  EXPECT_EQ(doc["passes"][0].getMemberNames(), (std::vector<std::string>{"elapsed_ms", "mode", "records"}));
+  EXPECT_EQ(doc["passes"][0]["records"][0].getMemberNames(),
+            (std::vector<std::string>{"code", "extra", "flags", "item_id", "kind", "last", "pace", "percent", "state",
+                                      "tally"}));
+  EXPECT_EQ(doc["items"][4].getMemberNames(), (std::vector<std::string>{"after", "check", "id", "name"}));
+  EXPECT_EQ(doc["items"][4]["check"].getMemberNames(), (std::vector<std::string>{"fault", "meanings"}));
 }
 
 TEST(JsonReport, TextIsOneDocumentEndingInALineBreak) {

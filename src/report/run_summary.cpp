@@ -68,7 +68,7 @@ RunSummary Summarize(const Run& run) {
           outcome.fault = r.state == kStateFault ? static_cast<uint32_t>(r.code) : 0;
         }
         if (isAfter) summary.checkedAgain = true;
-        if (!sawCheck) sawCheck = true;
+        sawCheck = true;
         break;
       }
       case kModeRepair:

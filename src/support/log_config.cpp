@@ -35,12 +35,13 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
   return CompareNoCase(a.c_str(), b.c_str(), std::max(a.size(), b.size())) == 0;
 }
 
-// Visits the first child element named tag and every element after it, whatever its name;
-// each whose Name matches applies its attributes. Returns the last matched node, or null.
+// Visits the first child element named tag and every node after it, whatever its name or kind;
+// each whose Name matches applies its attributes. A node without a Name attribute, text included,
+// has the empty name. Returns the last matched node, or null.
 Node* LookUpEntry(Node* parent, const char* tag, const std::wstring& wanted, LogConfiguration* values) {
   Node* matched = nullptr;
   for (Node* node = parent->first_node(tag); node != nullptr; node = node->next_sibling()) {
-    if (node->type() != rapidxml::node_element || !SameName(NameOf(node), wanted)) continue;
+    if (!SameName(NameOf(node), wanted)) continue;
     if (const auto* level = node->first_attribute("LogLevel")) {
       values->logLevel = static_cast<std::uint32_t>(DecimalValue(level->value()));
     }

@@ -129,14 +129,11 @@ int main(void) {
   CallVoid(module, kStop);
   CHECK(callback.records == 0);
 
-  /* A check pass: fourteen records, read by their binary layout. This build has no item that
-   * can find a fault here, so every item is reported sound. */
+  /* A check pass: fourteen records, read by their binary layout. In the private network the web
+   * answers, so no item finds a fault. */
   CHECK(Start(module, 0) == 1);
   CHECK(Start(module, 0) == 0); /* refused while the pass runs */
   CHECK(WaitForSingleObject(callback.lastSeen, 60000) == WAIT_OBJECT_0);
-  /* No Stop here: a stop requested before the worker has left the pass adds a stop record. The
-   * final Release waits for the worker. */
-  Sleep(200);
   CHECK(callback.records == 14);
   static const int32_t kPercents[14] = {8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96, 98, 113};
   for (int i = 0; i < 14 && i < callback.records; ++i) {
@@ -148,7 +145,6 @@ int main(void) {
     CHECK(callback.pace[i] == 1);
     CHECK(callback.last[i] == (i == 13));
   }
-  CloseHandle(callback.lastSeen);
 
   /* Each identifier passed creates a new, independent module. */
   void* second = NULL;
@@ -156,7 +152,11 @@ int main(void) {
   CHECK(second != NULL && second != module);
   if (second != NULL) CHECK(CallInt(second, kRelease) == 0);
 
+  /* Released right after the record marked last, as a host that is done with the pass does: the
+   * release waits for the worker to leave, and the finished pass sends nothing more. */
   CHECK(CallInt(module, kRelease) == 0);
+  CHECK(callback.records == 14);
+  CloseHandle(callback.lastSeen);
   FreeLibrary(dll);
 
   printf("abi_host: %d failure(s)\n", g_failures);

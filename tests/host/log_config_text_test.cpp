@@ -39,6 +39,10 @@ TEST(LogConfigText, EntryIsInsertedWhereTheLoggerAppliesItLastAndNothingElseChan
        "LogToFile=\"1\"/></Global></Root>"},
       {"no Global", "<Root/>",
        "<Root><Global><Exe Name=\"linkmend.exe\" LogLevel=\"4\" LogToFile=\"1\"/></Global></Root>"},
+      // Text after the Global entry is where the logger settles: a Global of our own follows it.
+      {"text after Global", "<Root><Global LogLevel=\"5\"/>stray</Root>",
+       "<Root><Global LogLevel=\"5\"/>stray<Global><Exe Name=\"linkmend.exe\" LogLevel=\"4\" "
+       "LogToFile=\"1\"/></Global></Root>"},
       {"only a named Global", "<Root><Global Name=\"x\"/></Root>",
        "<Root><Global><Exe Name=\"linkmend.exe\" LogLevel=\"4\" LogToFile=\"1\"/></Global><Global Name=\"x\"/></Root>"},
       // The logger settles on the last unnamed Global; a '>' inside a quoted value, a comment
@@ -66,6 +70,8 @@ TEST(LogConfigText, TheLoggerReadsTheEntryForThisProgramAndKeepsOtherProgramsAsT
       "<Exe Name=\"other.exe\" LogLevel=\"5\" LogToFile=\"1\"/></Global></Root>",
       "<Root><Global Name=\"named\"/><Global><Exe Name=\"other.exe\" LogLevel=\"5\" LogToFile=\"1\"/></Global>"
       "<Global></Global></Root>",
+      "<Root><Global LogLevel=\"3\"><Exe Name=\"other.exe\" LogLevel=\"5\" LogToFile=\"1\"/></Global>"
+      "stray text</Root>",
       "\xEF\xBB\xBF<Root>\n\t<Global>\n\t\t<Exe Name=\"other.exe\" LogLevel=\"5\" LogToFile=\"1\" />\n\t</Global>\n</Root>\n",
   };
   for (const std::string& config : configs) {
