@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <json/json.h>
-
 #include "os/sim/sim_machine.h"
 #include "scenario.h"
 
@@ -61,8 +59,5 @@ std::vector<std::string> LineDiff(const std::vector<std::string>& before, const 
 // (without one: the ANSI code page).
 std::vector<std::string> DecodeHostsFile(const std::string& bytes, std::string* encoding);
 
-std::string FormatRegValue(const std::optional<os::RegValue>& value);
-std::string ChangesText(const MachineChanges& changes);
-Json::Value ChangesJson(const MachineChanges& changes);
 
 }  // namespace linkmend_sim

@@ -16,6 +16,7 @@
 
 #include "linkmend/linkmend.h"
 #include "machine_builder.h"
+#include "change_report.h"
 #include "machine_changes.h"
 #include "os/sim/sim_machine.h"
 #include "pass_driver.h"
