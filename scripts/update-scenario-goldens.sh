@@ -6,6 +6,7 @@
 # committing it: it must show what the scenario's machine really has.
 set -eu
 cd "$(dirname "$0")/.."
+[ -f build/linux/CMakeCache.txt ] || cmake --preset linux >/dev/null
 cmake --build --preset linux --target linkmend-sim >/dev/null
 tool=build/linux/tools/linkmend-sim/linkmend-sim
 if [ "$#" -eq 0 ]; then
