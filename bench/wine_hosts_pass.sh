@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs inside the private network (scripts/in-private-network.sh): puts the benchmarks'
+# blocking-list hosts file (300,000 lines, UTF-8 with its signature) in the prefix, then runs a
+# check, a repair and a second check (which reads every line of the rewritten file), printing
+# the seconds between each item-4 record and the one before it. Puts the prefix's own hosts file
+# back at the end.
+# Usage: wine_hosts_pass.sh HOST_EXE MAKE_HOSTS_FILE_TOOL
+set -uo pipefail
+scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
+host=$1
+make_hosts=$2
+hosts="$LINKMEND_WINEPREFIX/drive_c/windows/system32/drivers/etc/hosts"
+saved=$(mktemp)
+cp -p "$hosts" "$saved" || { echo "wine_hosts_pass: no hosts file in the prefix"; exit 1; }
+trap 'cp -p "$saved" "$hosts"; rm -f "$saved" "$hosts.fix"' EXIT
+
+"$make_hosts" "$hosts" || exit 1
+
+# Each output line with the seconds since the previous one in front.
+timed() {
+  local previous now line
+  previous=$(date +%s.%N)
+  while IFS= read -r line; do
+    now=$(date +%s.%N)
+    printf '%8.3f %s\n' "$(echo "$now - $previous" | bc)" "$line"
+    previous=$now
+  done
+}
+
+for command in check repair check; do
+  echo "== $command"
+  "$scripts/wine-run.sh" "$host" "$command" 2>&1 | timed | grep -E 'item=4|summary'
+done
