@@ -25,7 +25,13 @@ struct Random {
 
 std::string Name(Random& random, std::size_t index, std::size_t padding) {
   std::string name = kWords[random.Next() % 20];
-  name += std::to_string(index);
+  // The index in base 36 keeps every name apart.
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[index % 36]);
+    index /= 36;
+  } while (index != 0);
+  name += digits;
   name.append(padding, static_cast<char>('a' + random.Next() % 26));
   name += '.';
   if (random.Next() % 50 == 0) {
@@ -80,7 +86,7 @@ HostsFixture MakeHostsFixture(std::size_t lineCount, std::size_t targetBytes, st
   fixture.pinsJson = "[";
   const std::size_t body = lineCount - fixture.lineCount;
   // Names are padded so that the file comes out at about targetBytes.
-  const std::size_t averageWithoutPadding = 36;
+  const std::size_t averageWithoutPadding = 34;
   const std::size_t perLine = targetBytes / lineCount;
   const std::size_t padding = perLine > averageWithoutPadding ? perLine - averageWithoutPadding : 0;
   const std::size_t pinEvery = pinCount == 0 ? 0 : body / pinCount;
@@ -100,7 +106,7 @@ HostsFixture MakeHostsFixture(std::size_t lineCount, std::size_t targetBytes, st
       continue;
     }
     const std::string name = Name(random, i, padding);
-    if (random.Next() % 10 < 3) {
+    if (random.Next() % 10 < 2) {
       add("127.0.0.1\t" + name + "  # tracker", true);
     } else {
       add("0.0.0.0 " + name, true);

@@ -2,8 +2,8 @@
 # Runs inside the private network (scripts/in-private-network.sh): puts the benchmarks'
 # blocking-list hosts file (300,000 lines, UTF-8 with its signature) in the prefix, then runs a
 # check, a repair and a second check (which reads every line of the rewritten file), printing
-# the seconds between each item-4 record and the one before it. Puts the prefix's own hosts file
-# back at the end.
+# each record with the seconds since the one before it: a finished record's figure is its item's
+# time, at least the mandated second. Puts the prefix's own hosts file back at the end.
 # Usage: wine_hosts_pass.sh HOST_EXE MAKE_HOSTS_FILE_TOOL
 set -uo pipefail
 scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
@@ -29,5 +29,5 @@ timed() {
 
 for command in check repair check; do
   echo "== $command"
-  "$scripts/wine-run.sh" "$host" "$command" 2>&1 | timed | grep -E 'item=4|summary'
+  "$scripts/wine-run.sh" "$host" "$command" 2>&1 | timed | grep -E 'record|summary'
 done
