@@ -67,6 +67,6 @@ void BM_EnabledStatementToFile(benchmark::State& state) {
       benchmark::Counter(floorSeconds * 1e6 / kBatch, benchmark::Counter::kAvgIterations);
   state.counters["statement_over_floor"] = statementSeconds / floorSeconds;
 }
-BENCHMARK(BM_EnabledStatementToFile)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnabledStatementToFile)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace

@@ -16,18 +16,18 @@ trap 'cp -p "$saved" "$hosts"; rm -f "$saved" "$hosts.fix"' EXIT
 
 "$make_hosts" "$hosts" || exit 1
 
-# Each output line with the seconds since the previous one in front.
+# Each output line with the seconds since the previous one in front (stamped without starting a
+# process per line, so the stamps stay close to the arrival of the lines).
 timed() {
-  local previous now line
-  previous=$(date +%s.%N)
-  while IFS= read -r line; do
-    now=$(date +%s.%N)
-    printf '%8.3f %s\n' "$(echo "$now - $previous" | bc)" "$line"
-    previous=$now
-  done
+  local line
+  echo "$EPOCHREALTIME start"
+  while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done
+}
+deltas() {
+  awk '{ now = $1; $1 = ""; if (NR > 1) printf "%8.3f%s\n", now - previous, $0; previous = now }'
 }
 
 for command in check repair check; do
   echo "== $command"
-  "$scripts/wine-run.sh" "$host" "$command" 2>&1 | timed | grep -E 'record|summary'
+  "$scripts/wine-run.sh" "$host" "$command" 2>&1 | timed | deltas | grep -E 'record|summary'
 done
