@@ -1,9 +1,11 @@
-// The logger's cost per statement: silent (no configuration), and enabled with file output next
-// to the floor of a bare open-append-close of the same bytes through the same file calls.
+// The logger's cost per statement: silent (no configuration; goal at most 5 ns), and enabled
+// with file output next to the floor of a bare open-append-close of the same bytes through the
+// same file calls.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "cpu_clock.h"
 #include "items/net_fix_item_util.h"
 #include "os/sim/sim_machine.h"
 #include "os/unique_handle.h"
@@ -25,33 +27,46 @@ void BM_SilentStatement(benchmark::State& state) {
 }
 BENCHMARK(BM_SilentStatement);
 
+// The bytes of one record appended with open, seek to the end, write and close: the floor of an
+// enabled statement.
+void AppendFloor(os::Files& files, const std::wstring& path, const std::string& bytes) {
+  os::UniqueFileHandle file(files.CreateFile(path, os::kGenericWrite,
+                                             os::kFileShareRead | os::kFileShareWrite, os::kOpenAlways,
+                                             os::kFileAttributeNormal));
+  std::uint32_t written = 0;
+  files.SetFilePointer(file.get(), 0, os::kFileEnd, nullptr);
+  files.WriteFile(file.get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written);
+}
+
+// An enabled statement written to the log file, timed in batches that alternate with batches of
+// the floor, which appends to a file beside the log file. Times are the thread's CPU time. Goal:
+// statement_over_floor at most 1.5.
 void BM_EnabledStatementToFile(benchmark::State& state) {
+  constexpr int kBatch = 50;
   os::sim::ScopedMachineForTesting machine(os::sim::ClockMode::kReal);
   machine->sim_files().PutFile(L"c:\\OrvoAvScan\\OrvoLog.xml", R"(<Root><Global LogLevel="4" LogToFile="1"/></Root>)");
-  for (auto _ : state) {
-    QV::LogStatement(QV::kLogLevelStep, kMessage, __FILE__, L"QV::QVNetFixItemUtil::MyOutput", 76);
-  }
-}
-BENCHMARK(BM_EnabledStatementToFile);
-
-// The floor: the same record's bytes appended with open, seek to end, write, close.
-void BM_BareAppendFloor(benchmark::State& state) {
-  os::sim::ScopedMachineForTesting machine(os::sim::ClockMode::kReal);
-  machine->sim_files().MakeDirectories(L"c:\\Floor");
   std::wstring record = kMessage;
   QV::QVDebugger::Instance().Init();
+  const std::wstring floorPath = QV::QVDebugger::Instance().LogPathForTesting() + L".floor";
   QV::QVDebugger::Instance().FormatLine(4, record, L"my_output.cpp", L"QV::QVNetFixItemUtil::MyOutput", 76);
   const std::string bytes = QV::WideToAnsi(record);
   os::Files& files = machine->files();
+  double statementSeconds = 0;
+  double floorSeconds = 0;
   for (auto _ : state) {
-    os::UniqueFileHandle file(files.CreateFile(L"c:\\Floor\\floor.log", os::kGenericWrite,
-                                               os::kFileShareRead | os::kFileShareWrite, os::kOpenAlways,
-                                               os::kFileAttributeNormal));
-    std::uint32_t written = 0;
-    files.SetFilePointer(file.get(), 0, os::kFileEnd, nullptr);
-    files.WriteFile(file.get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written);
+    double start = bench::ThreadCpuSeconds();
+    for (int i = 0; i < kBatch; ++i) QV::QVNetFixItemUtil::MyOutput(kMessage.c_str());
+    const double statements = bench::ThreadCpuSeconds() - start;
+    state.SetIterationTime(statements / kBatch);
+    statementSeconds += statements;
+    start = bench::ThreadCpuSeconds();
+    for (int i = 0; i < kBatch; ++i) AppendFloor(files, floorPath, bytes);
+    floorSeconds += bench::ThreadCpuSeconds() - start;
   }
+  state.counters["floor_us"] =
+      benchmark::Counter(floorSeconds * 1e6 / kBatch, benchmark::Counter::kAvgIterations);
+  state.counters["statement_over_floor"] = statementSeconds / floorSeconds;
 }
-BENCHMARK(BM_BareAppendFloor);
+BENCHMARK(BM_EnabledStatementToFile)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace

@@ -24,6 +24,6 @@ void BM_FormatStringLong(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_FormatStringLong)->Arg(2000)->Arg(5000);
+BENCHMARK(BM_FormatStringLong)->Arg(2000)->Arg(5000)->Arg(20000)->Arg(80000);
 
 }  // namespace

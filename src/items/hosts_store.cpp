@@ -1,6 +1,7 @@
 #include "items/hosts_store.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "os/machine.h"
 #include "os/owned_handles.h"
@@ -45,14 +46,16 @@ bool ReadDataBasePath(std::wstring* directory) {
   return !directory->empty();
 }
 
-// The line without blanks, tabs and line ends; empty for an over-long line.
-std::wstring Squeeze(const std::wstring& line) {
-  std::wstring squeezed;
-  if (Utf16Length(line) > QVHostsStore::kMaxLineLength) return squeezed;
+constexpr wchar_t kLocalhostLine[] = L"127.0.0.1localhost";
+constexpr std::size_t kLocalhostLineLength = sizeof(kLocalhostLine) / sizeof(wchar_t) - 1;
+
+// The line without blanks, tabs and line ends into *squeezed; empty for an over-long line.
+void Squeeze(const std::wstring& line, std::wstring* squeezed) {
+  squeezed->clear();
+  if (Utf16Length(line) > QVHostsStore::kMaxLineLength) return;
   for (wchar_t c : line) {
-    if (c != L' ' && c != L'\t' && c != L'\n' && c != L'\r') squeezed.push_back(c);
+    if (c != L' ' && c != L'\t' && c != L'\n' && c != L'\r') squeezed->push_back(c);
   }
-  return squeezed;
 }
 
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
@@ -61,18 +64,73 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
 
 }  // namespace
 
-std::vector<std::wstring> HostsLines(std::wstring text) {
-  ReplaceAll(text, L"\r", L"");
-  return SplitLines(text);
+bool HostsLineReader::Next(std::wstring* line) {
+  if (done_) return false;
+  line->clear();
+  const std::size_t end = text_.find(L'\n', at_);
+  const std::size_t stop = end == std::wstring::npos ? text_.size() : end;
+  // Copied in runs between carriage returns, each looked for inside this line only.
+  const wchar_t* const base = text_.data();
+  const wchar_t* from = base + at_;
+  const wchar_t* const limit = base + stop;
+  while (from < limit) {
+    const wchar_t* cr = std::find(from, limit, L'\r');
+    line->append(from, cr);
+    from = cr == limit ? limit : cr + 1;
+  }
+  if (end == std::wstring::npos) {
+    done_ = true;
+    return !line->empty();
+  }
+  at_ = end + 1;
+  return true;
 }
 
-std::string EncodeHostsText(const std::vector<std::wstring>& lines) {
-  std::wstring text;
-  for (const std::wstring& line : lines) text += line + L"\r\n";
+std::vector<std::wstring> HostsLines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  HostsLineReader reader(text);
+  std::wstring line;
+  while (reader.Next(&line)) lines.push_back(line);
+  return lines;
+}
+
+namespace {
+
+// The characters of text outside ASCII, each run of them kept whole and the runs parted by one
+// blank (so that characters apart in the text do not become neighbours).
+std::wstring NonAsciiRuns(const std::wstring& text) {
+  std::wstring runs;
+  bool inRun = false;
+  for (wchar_t c : text) {
+    const bool outside = static_cast<std::uint32_t>(c) >= 0x80;
+    if (outside && !inRun && !runs.empty()) runs.push_back(L' ');
+    if (outside) runs.push_back(c);
+    inRun = outside;
+  }
+  return runs;
+}
+
+// Whether the ANSI code page gives text back unchanged after converting it.
+bool AnsiHolds(const std::wstring& text) {
   bool ok = true;
   const std::string ansi = WideToMultiByte(text.data(), static_cast<int>(text.size()), os::kCodePageAnsi, &ok);
-  if (ok && MultiByteToWide(ansi.data(), static_cast<int>(ansi.size()), os::kCodePageAnsi) == text) return ansi;
-  return "\xEF\xBB\xBF" + WideToUtf8(text);
+  return ok && MultiByteToWide(ansi.data(), static_cast<int>(ansi.size()), os::kCodePageAnsi) == text;
+}
+
+}  // namespace
+
+std::string EncodeHostsText(const std::wstring& text) {
+  // ANSI code pages convert character by character and hold every ASCII character: they hold
+  // the text exactly when they hold its other characters, which are few in a hosts file.
+  const std::wstring runs = NonAsciiRuns(text);
+  if (runs.empty() || AnsiHolds(runs)) {
+    bool ok = true;
+    std::string ansi = WideToMultiByte(text.data(), static_cast<int>(text.size()), os::kCodePageAnsi, &ok);
+    if (ok) return ansi;
+  }
+  std::string bytes = "\xEF\xBB\xBF";
+  bytes += WideToUtf8(text);
+  return bytes;
 }
 
 QVHostsStore::QVHostsStore() {
@@ -92,7 +150,11 @@ bool QVHostsStore::Init() {
   return LoadAntiHijackPins();
 }
 
-bool QVHostsStore::LoadAntiHijackPins() { return QV::LoadAntiHijackPins(&pins_); }
+bool QVHostsStore::LoadAntiHijackPins() {
+  const bool loaded = QV::LoadAntiHijackPins(&pins_);
+  pinIndex_ = HostsPinIndex(pins_);
+  return loaded;
+}
 
 bool QVHostsStore::ReadHostsText(std::wstring* text) {
   text->clear();
@@ -113,16 +175,18 @@ bool QVHostsStore::ReadHostsText(std::wstring* text) {
 }
 
 bool QVHostsStore::IsLineAcceptable(const std::wstring& line, const std::wstring& name) const {
-  std::wstring squeezed = Squeeze(line);
+  std::wstring squeezed;
+  return IsLineAcceptable(line, name, &squeezed);
+}
+
+bool QVHostsStore::IsLineAcceptable(const std::wstring& line, const std::wstring& name,
+                                    std::wstring* squeezedLine) const {
+  std::wstring& squeezed = *squeezedLine;
+  Squeeze(line, &squeezed);
   if (squeezed.empty() || squeezed[0] == L'#') return true;
-  if (EqualsNoCase(squeezed, std::wstring(L"127.0.0.1localhost"))) return true;
+  if (squeezed.size() == kLocalhostLineLength && EqualsNoCase(squeezed.c_str(), kLocalhostLine)) return true;
   ToLowerInPlace(squeezed);
-  if (name.empty()) {
-    for (const auto& pin : pins_) {
-      if (EqualsNoCase(pin.second + pin.first, squeezed)) return true;
-    }
-    return false;
-  }
+  if (name.empty()) return pinIndex_.Matches(squeezed);
   std::wstring lowerName = name;
   ToLowerInPlace(lowerName);
   if (squeezed.find(lowerName) == std::wstring::npos) return true;
@@ -130,10 +194,11 @@ bool QVHostsStore::IsLineAcceptable(const std::wstring& line, const std::wstring
   return pin != pins_.end() && StartsWithNoCase(squeezed, pin->second);
 }
 
-bool QVHostsStore::IsLineAcceptableForAll(const std::wstring& line, const std::vector<std::wstring>& names) const {
-  if (names.empty()) return IsLineAcceptable(line, std::wstring());
+bool QVHostsStore::IsLineAcceptableForAll(const std::wstring& line, const std::vector<std::wstring>& names,
+                                          std::wstring* squeezed) const {
+  if (names.empty()) return IsLineAcceptable(line, std::wstring(), squeezed);
   for (const std::wstring& name : names) {
-    if (!IsLineAcceptable(line, name)) return false;
+    if (!IsLineAcceptable(line, name, squeezed)) return false;
   }
   return true;
 }
@@ -142,23 +207,41 @@ bool QVHostsStore::Scan(const std::vector<std::wstring>& names) {
   std::wstring text;
   ReadHostsText(&text);
   if (text.empty()) return true;
-  for (const std::wstring& line : HostsLines(text)) {
-    if (!IsLineAcceptableForAll(line, names)) return false;
+  HostsLineReader reader(text);
+  std::wstring line;
+  std::wstring squeezed;
+  while (reader.Next(&line)) {
+    if (!IsLineAcceptableForAll(line, names, &squeezed)) return false;
   }
   return true;
 }
 
 bool QVHostsStore::Fix(const std::vector<std::wstring>& names) {
-  std::wstring text;
-  ReadHostsText(&text);
-  if (text.empty()) return true;
-  std::vector<std::wstring> lines = HostsLines(text);
-  for (std::wstring& line : lines) {
-    if (!IsLineAcceptableForAll(line, names)) line.insert(0, L"#");
+  std::string bytes;
+  {
+    std::wstring text;
+    ReadHostsText(&text);
+    if (text.empty()) return true;
+    // The rewritten text is built in one pass: each line, "#" first when it is unacceptable,
+    // ends in CR LF.
+    std::wstring rewritten;
+    // A line gains at most "#" and CR LF.
+    const std::size_t lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), L'\n')) + 1;
+    rewritten.reserve(text.size() + 3 * lineCount);
+    HostsLineReader reader(text);
+    std::wstring line;
+    std::wstring squeezed;
+    while (reader.Next(&line)) {
+      if (!IsLineAcceptableForAll(line, names, &squeezed)) rewritten.push_back(L'#');
+      rewritten.append(line);
+      rewritten.append(L"\r\n");
+    }
+    std::wstring().swap(text);
+    bytes = EncodeHostsText(rewritten);
   }
   const std::wstring fixPath = hostsPath_ + L".fix";
   os::UniqueFileHandle file;
-  if (!WriteSideFile(fixPath, EncodeHostsText(lines), &file)) return false;
+  if (!WriteSideFile(fixPath, bytes, &file)) return false;
   // The side file stays open, shared for deletion only, until it has replaced the hosts file:
   // no other process can change what was written.
   return ReplaceHostsFile(fixPath);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "items/anti_hijack_pins.h"
+#include "items/hosts_pin_index.h"
 #include "os/unique_handle.h"
 #include "support/sync_guards.h"
 
@@ -47,21 +48,41 @@ class QVHostsStore {
   bool alreadyExisted() const { return alreadyExisted_; }
 
  private:
-  bool IsLineAcceptableForAll(const std::wstring& line, const std::vector<std::wstring>& names) const;
+  // The line rule with a buffer for the squeezed line, reused from line to line.
+  bool IsLineAcceptable(const std::wstring& line, const std::wstring& name, std::wstring* squeezed) const;
+  bool IsLineAcceptableForAll(const std::wstring& line, const std::vector<std::wstring>& names,
+                              std::wstring* squeezed) const;
   bool WriteSideFile(const std::wstring& fixPath, const std::string& bytes, os::UniqueFileHandle* file);
 
   AntiHijackPins pins_;
+  HostsPinIndex pinIndex_;
   std::wstring hostsPath_;
   os::UniqueKernelHandle mutex_;
   MutexRecord lock_;
   bool alreadyExisted_ = false;
 };
 
-// The lines of a hosts text: carriage returns removed, split at line feeds.
-std::vector<std::wstring> HostsLines(std::wstring text);
+// Reads the lines of a hosts text one by one without copying the text: every line feed ends a
+// line (an empty one included), the text after the last one is a line only when it is not empty,
+// and carriage returns are left out wherever they stand.
+class HostsLineReader {
+ public:
+  explicit HostsLineReader(const std::wstring& text) : text_(text) {}
+  // The next line into *line (its buffer is reused); false when there is none.
+  bool Next(std::wstring* line);
 
-// The bytes of the rewritten hosts file: each line ends in CR LF; the ANSI code page when it
-// holds every character, else UTF-8 with its signature so that nothing is lost.
-std::string EncodeHostsText(const std::vector<std::wstring>& lines);
+ private:
+  const std::wstring& text_;
+  std::size_t at_ = 0;
+  bool done_ = false;
+};
+
+// The lines of a hosts text as HostsLineReader reads them.
+std::vector<std::wstring> HostsLines(const std::wstring& text);
+
+// The bytes of the rewritten hosts file from its text, each line already ending in CR LF: the
+// ANSI code page when it holds every character, else UTF-8 with its signature so that nothing
+// is lost.
+std::string EncodeHostsText(const std::wstring& text);
 
 }  // namespace QV

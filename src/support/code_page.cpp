@@ -1,5 +1,6 @@
 #include "support/code_page.h"
 
+#include <climits>
 #include <cstring>
 #include <cwchar>
 
@@ -29,6 +30,16 @@ std::wstring MultiByteToWide(const char* bytes, int length, std::uint32_t codePa
     wchar_t buffer[kWideStackChars];
     const int count = text.MultiByteToWideChar(codePage, bytes, length, buffer, kWideStackChars);
     if (count >= 1 && count < kWideStackChars) return std::wstring(buffer, static_cast<std::size_t>(count));
+  } else if (length < INT_MAX) {
+    // No code page gives more wide characters than it has bytes: one conversion into a buffer of
+    // that size, without asking for the size first.
+    std::wstring result(static_cast<std::size_t>(length) + 1, L'\0');
+    const int count = text.MultiByteToWideChar(codePage, bytes, length, &result[0], length + 1);
+    if (count >= 1 && count <= length) {
+      result.resize(static_cast<std::size_t>(count));
+      if (result.capacity() / 2 > result.size()) result.shrink_to_fit();
+      return result;
+    }
   }
   const int needed = text.MultiByteToWideChar(codePage, bytes, length, nullptr, 0);
   if (needed <= 0) {
@@ -55,6 +66,16 @@ std::string WideToMultiByte(const wchar_t* source, int length, std::uint32_t cod
     char buffer[kByteStackChars];
     const int count = text.WideCharToMultiByte(codePage, source, length, buffer, kByteStackChars);
     if (count >= 1 && count < kByteStackChars) return std::string(buffer, static_cast<std::size_t>(count));
+  } else if (length < INT_MAX / 2) {
+    // Text mostly of ASCII fits a buffer a little larger than itself: one conversion then, and
+    // the size is asked for only when it did not fit.
+    const int capacity = length + length / 4 + 16;
+    std::string result(static_cast<std::size_t>(capacity), '\0');
+    const int count = text.WideCharToMultiByte(codePage, source, length, &result[0], capacity);
+    if (count >= 1 && count < capacity) {
+      result.resize(static_cast<std::size_t>(count));
+      return result;
+    }
   }
   const int needed = text.WideCharToMultiByte(codePage, source, length, nullptr, 0);
   if (needed <= 0) {

@@ -1,5 +1,6 @@
 #include "support/code_page_converter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -72,6 +73,29 @@ std::string Utf16ToEightBit(const std::u16string& units, std::uint32_t target) {
   if (written <= 0 || written > needed) return std::string();
   bytes.resize(static_cast<std::size_t>(written));
   return bytes;
+}
+
+// Leaves text as a round trip through UTF-16 units would: where wide characters are wider than
+// UTF-16 units, a value beyond Unicode becomes U+FFFD and a high surrogate followed by a low one
+// joins into one character. Done in place.
+void NormalizeAsUtf16Units(std::wstring* text) {
+  if (sizeof(wchar_t) == 2) return;
+  auto changes = [](wchar_t c) {
+    const std::uint32_t code = static_cast<std::uint32_t>(c);
+    return (code >= 0xD800 && code < 0xDC00) || code > 0x10FFFF;
+  };
+  std::size_t kept = static_cast<std::size_t>(std::find_if(text->begin(), text->end(), changes) - text->begin());
+  for (std::size_t i = kept; i < text->size(); ++i) {
+    const std::uint32_t code = static_cast<std::uint32_t>((*text)[i]);
+    const std::uint32_t next = i + 1 < text->size() ? static_cast<std::uint32_t>((*text)[i + 1]) : 0;
+    if (code >= 0xD800 && code < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+      (*text)[kept++] = static_cast<wchar_t>(0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00));
+      ++i;
+    } else {
+      (*text)[kept++] = code > 0x10FFFF ? static_cast<wchar_t>(0xFFFD) : (*text)[i];
+    }
+  }
+  text->resize(kept);
 }
 
 }  // namespace
@@ -153,6 +177,20 @@ bool ConvertToWide(const CodePageConverter& converter, const char* bytes, std::s
   if (!converter.opened) return Fail(EBADF);
   const std::uint32_t target = converter.pair & 0xFFFF;
   if (!IsUtf16(target)) return Fail(EINVAL);
+  const std::uint32_t source = converter.pair >> 16;
+  if (!IsUtf16(source) && source != kNoCodePage) {
+    // From an 8-bit code page the wide text is what the system's conversion gives, up to its
+    // first zero character: no UTF-16 bytes in between, so a large text is held once.
+    if (bytes == nullptr || count == 0 || count > static_cast<std::size_t>(INT_MAX / 4)) return Fail(EINVAL);
+    bool ok = true;
+    std::wstring wide = MultiByteToWide(bytes, static_cast<int>(count), source, &ok);
+    if (!ok) return Fail(EINVAL);
+    const std::size_t end = wide.find(L'\0');
+    if (end != std::wstring::npos) wide.resize(end);
+    NormalizeAsUtf16Units(&wide);
+    out->swap(wide);
+    return true;
+  }
   std::string converted;
   if (!ConvertBytes(converter, bytes, count, &converted)) return false;
   const std::u16string units = BytesToUtf16Units(converted.data(), converted.size(), target == kCodePageUtf16Be);

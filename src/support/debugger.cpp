@@ -115,7 +115,10 @@ QVDebugger::State* QVDebugger::GetState() {
 
 void QVDebugger::ResetState() {
   std::lock_guard<std::mutex> hold(StateCreationLock());
-  delete Instance().state_.exchange(nullptr);
+  QVDebugger& logger = Instance();
+  logger.ready_.store(false, std::memory_order_release);
+  logger.readyLevel_.store(0, std::memory_order_relaxed);
+  delete logger.state_.exchange(nullptr);
 }
 
 void QVDebugger::Init() {
@@ -128,9 +131,14 @@ void QVDebugger::Init() {
   if (state->initialized.load(std::memory_order_acquire)) return;
   state->initialized.store(true, std::memory_order_release);
   struct MarkBuilt {
-    std::atomic<bool>& built;
-    ~MarkBuilt() { built.store(true, std::memory_order_release); }
-  } markBuilt{state->built};
+    QVDebugger& logger;
+    State& state;
+    ~MarkBuilt() {
+      state.built.store(true, std::memory_order_release);
+      logger.readyLevel_.store(state.logLevel.load(std::memory_order_acquire), std::memory_order_relaxed);
+      logger.ready_.store(true, std::memory_order_release);
+    }
+  } markBuilt{*this, *state};
 
   os::Machine& machine = os::CurrentMachine();
   std::wstring executable;

@@ -33,6 +33,12 @@ class QVDebugger {
   // kLogOff when the level is not enabled, else kLogWrite when records go to the file, else
   // kLogFormat.
   int ShouldLog(std::uint32_t level);
+  // True when the initialisation has finished and level is above the configured one: the
+  // statement is not used. False tells nothing; ShouldLog decides then. Cheap enough to stand
+  // before every statement.
+  bool IsKnownSilent(std::uint32_t level) const {
+    return ready_.load(std::memory_order_acquire) && level > readyLevel_.load(std::memory_order_relaxed);
+  }
   // Replaces text (the message) by the finished record. sourceFile and functionName may be null.
   void FormatLine(std::int32_t level, std::wstring& text, const wchar_t* sourceFile, const wchar_t* functionName,
                   std::int32_t line);
@@ -48,6 +54,10 @@ class QVDebugger {
   static void ResetState();
 
   std::atomic<State*> state_{nullptr};
+  // The configured level, copied out of the state when Init has finished (ready_ published
+  // after it), so the silent case reads two fields of this object and nothing else.
+  std::atomic<std::uint32_t> readyLevel_{0};
+  std::atomic<bool> ready_{false};
 };
 
 }  // namespace QV

@@ -34,7 +34,8 @@ void LogStatement(std::uint32_t level, const std::wstring& message, const char* 
 
 void LogStatement(std::uint32_t level, const wchar_t* message, const char* sourceFile, const wchar_t* functionName,
                   int line) {
-  if (message == nullptr || !IsLogStatementWanted(level)) return;
+  if (message == nullptr || (!IsLogCaptureActive() && QVDebugger::Instance().IsKnownSilent(level))) return;
+  if (!IsLogStatementWanted(level)) return;
   try {
     LogStatement(level, std::wstring(message), sourceFile, functionName, line);
   } catch (...) {

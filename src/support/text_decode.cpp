@@ -57,7 +57,7 @@ bool DecodeUnicode(int id, const char* bytes, std::size_t count, std::wstring* t
   const std::string body = Utf16UnitsToBytes(units.substr(0, end), false);
   std::string back;
   if (!Convert(id, kEncodingUcs2Le, body.data(), body.size(), &back)) return false;
-  if (back != std::string(bytes, count)) return false;
+  if (back.size() != count || back.compare(0, count, bytes, count) != 0) return false;
   *text = FromUtf16Units(units.data(), end);
   return true;
 }
@@ -65,13 +65,15 @@ bool DecodeUnicode(int id, const char* bytes, std::size_t count, std::wstring* t
 bool DecodeEightBit(MultiLanguage& multiLanguage, const char* bytes, std::size_t count, std::uint32_t codePage,
                     std::wstring* text) {
   bool ok = true;
-  const std::wstring decoded = MultiByteToWide(bytes, static_cast<int>(count), codePage, &ok);
+  std::wstring decoded = MultiByteToWide(bytes, static_cast<int>(count), codePage, &ok);
   if (!ok || decoded.empty()) return false;
-  const std::string back = WideToMultiByte(decoded.data(), static_cast<int>(decoded.size()), codePage, &ok);
-  if (!ok || back != std::string(bytes, count)) return false;
+  {
+    const std::string back = WideToMultiByte(decoded.data(), static_cast<int>(decoded.size()), codePage, &ok);
+    if (!ok || back.size() != count || back.compare(0, count, bytes, count) != 0) return false;
+  }
   const std::uint32_t ansi = os::CurrentMachine().text().GetACP();
   if (codePage != ansi && !multiLanguage.OutboundHas(decoded, codePage == 0 ? ansi : codePage)) return false;
-  *text = decoded;
+  text->swap(decoded);
   return true;
 }
 
@@ -108,7 +110,7 @@ bool DecodeWithCodePage(MultiLanguage& multiLanguage, const char* bytes, std::si
     }
   }
   if (decoded) {
-    *text = result;
+    text->swap(result);
   } else {
     text->clear();
   }

@@ -149,19 +149,16 @@ bool ContainsFolded(const String& haystack, const String& needle) {
   return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), equal) != haystack.end();
 }
 
+// Each piece is built once from its range of the text: nothing is allocated per character.
 template <class String>
 std::vector<String> SplitOn(const String& text, typename String::value_type separator) {
   std::vector<String> pieces;
-  String current;
-  for (auto c : text) {
-    if (c == separator) {
-      pieces.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
+  std::size_t start = 0;
+  for (std::size_t end = text.find(separator); end != String::npos; end = text.find(separator, start)) {
+    pieces.emplace_back(text, start, end - start);
+    start = end + 1;
   }
-  if (!text.empty() && text.back() != separator) pieces.push_back(current);
+  if (start < text.size()) pieces.emplace_back(text, start, String::npos);
   return pieces;
 }
 
@@ -177,11 +174,19 @@ void ReplaceAll(std::wstring& text, const wchar_t* from, const wchar_t* to) {
   if (from == nullptr || to == nullptr || from[0] == L'\0') return;
   const std::size_t fromLength = std::wcslen(from);
   const std::size_t toLength = std::wcslen(to);
-  std::size_t at = 0;
-  while ((at = text.find(from, at, fromLength)) != std::wstring::npos) {
-    text.replace(at, fromLength, to, toLength);
-    at += toLength;
+  std::size_t at = text.find(from, 0, fromLength);
+  if (at == std::wstring::npos) return;
+  // One pass into a new text: replacing in place would move the rest of the text once per match.
+  std::wstring result;
+  result.reserve(text.size());
+  std::size_t copied = 0;
+  for (; at != std::wstring::npos; at = text.find(from, copied, fromLength)) {
+    result.append(text, copied, at - copied);
+    result.append(to, toLength);
+    copied = at + fromLength;
   }
+  result.append(text, copied, std::wstring::npos);
+  text.swap(result);
 }
 
 bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }

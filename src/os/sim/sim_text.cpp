@@ -137,10 +137,17 @@ int SimText::MultiByteToWideChar(std::uint32_t codePage, const char* bytes, int 
   UConverter* converter = ConverterForCall(codePage, bytes != nullptr, length, capacity, out != nullptr);
   if (converter == nullptr) return 0;
   if (length == -1) length = static_cast<int>(std::strlen(bytes)) + 1;
-  std::u16string units(static_cast<std::size_t>(length) * 2 + 2, u'\0');
+  // Most code pages give at most one unit per byte; ICU tells the size when that is too small.
+  std::u16string units(static_cast<std::size_t>(length) + 2, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t count = ucnv_toUChars(converter, reinterpret_cast<UChar*>(&units[0]),
-                                      static_cast<int32_t>(units.size()), bytes, length, &status);
+  int32_t count = ucnv_toUChars(converter, reinterpret_cast<UChar*>(&units[0]), static_cast<int32_t>(units.size()),
+                                bytes, length, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    units.assign(static_cast<std::size_t>(count) + 2, u'\0');
+    status = U_ZERO_ERROR;
+    count = ucnv_toUChars(converter, reinterpret_cast<UChar*>(&units[0]), static_cast<int32_t>(units.size()), bytes,
+                          length, &status);
+  }
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
     kernel_.SetLastError(kErrorNoUnicodeTranslation);
     return 0;
@@ -155,11 +162,18 @@ int SimText::WideCharToMultiByte(std::uint32_t codePage, const wchar_t* text, in
   if (converter == nullptr) return 0;
   if (length == -1) length = static_cast<int>(std::wcslen(text)) + 1;
   const std::u16string units = ToUtf16(text, length);
-  std::string bytes(units.size() * 4 + 4, '\0');
+  // Room for text mostly of ASCII; ICU tells the size when that is too small.
+  std::string bytes(units.size() + units.size() / 2 + 4, '\0');
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t count = ucnv_fromUChars(converter, &bytes[0], static_cast<int32_t>(bytes.size()),
-                                        reinterpret_cast<const UChar*>(units.data()),
-                                        static_cast<int32_t>(units.size()), &status);
+  int32_t count = ucnv_fromUChars(converter, &bytes[0], static_cast<int32_t>(bytes.size()),
+                                  reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                                  &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    bytes.assign(static_cast<std::size_t>(count) + 4, '\0');
+    status = U_ZERO_ERROR;
+    count = ucnv_fromUChars(converter, &bytes[0], static_cast<int32_t>(bytes.size()),
+                            reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &status);
+  }
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
     kernel_.SetLastError(kErrorInvalidParameter);
     return 0;
