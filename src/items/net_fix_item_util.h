@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "items/net_adapter_record.h"
+#include "items/adapter/net_adapter_record.h"
 #include "os/network.h"
 
 namespace QV {

@@ -6,7 +6,7 @@
 #include "contract/contract_machine.h"
 #include "os/unique_handle.h"
 #include "support/code_page.h"
-#include "support/debugger.h"
+#include "support/logger.h"
 #include "support/log.h"
 #include "support/path_util.h"
 

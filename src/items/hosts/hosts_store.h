@@ -1,0 +1,64 @@
+// The system's hosts file as the hosts file item sees it: every active line is suspect except
+// the standard localhost line and the lines that pin a host name to the address the suite's DNS
+// anti-hijack settings give it. One store serves one check or one repair.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "items/hosts/anti_hijack_pins.h"
+#include "os/unique_handle.h"
+#include "support/sync_guards.h"
+
+namespace QV {
+
+class QVHostsStore {
+ public:
+  // The suite's processes serialise their access to the hosts file with this mutex.
+  static constexpr const wchar_t* kMutexName = L"A4C652B6-551C-4A59-A6B2-9ECB46820AAF";
+  // Lines longer than this many UTF-16 units are not looked at.
+  static constexpr std::size_t kMaxLineLength = 399;
+
+  QVHostsStore();
+  ~QVHostsStore();
+  QVHostsStore(const QVHostsStore&) = delete;
+  QVHostsStore& operator=(const QVHostsStore&) = delete;
+
+  // The hosts path from the TCP/IP parameters and the anti-hijack pins; false when either
+  // cannot be had.
+  bool Init();
+  bool LoadAntiHijackPins();
+  // The whole hosts file as wide text, read while holding the suite's hosts mutex; a missing or
+  // unreadable file gives false and the empty text.
+  bool ReadHostsText(std::wstring* text);
+  // True when every line is acceptable (with names: for every name).
+  bool Scan(const std::vector<std::wstring>& names);
+  // Comments out the unacceptable lines through a side file; true when done or nothing to do.
+  bool Fix(const std::vector<std::wstring>& names);
+  bool IsLineAcceptable(const std::wstring& line, const std::wstring& name) const;
+  // Moves the side file over the hosts file.
+  bool ReplaceHostsFile(const std::wstring& fixPath);
+
+  const std::wstring& hostsPath() const { return hostsPath_; }
+  const AntiHijackPins& pins() const { return pins_; }
+  bool alreadyExisted() const { return alreadyExisted_; }
+
+ private:
+  bool IsLineAcceptableForAll(const std::wstring& line, const std::vector<std::wstring>& names) const;
+  bool WriteSideFile(const std::wstring& fixPath, const std::string& bytes, os::UniqueFileHandle* file);
+
+  AntiHijackPins pins_;
+  std::wstring hostsPath_;
+  os::UniqueKernelHandle mutex_;
+  MutexRecord lock_;
+  bool alreadyExisted_ = false;
+};
+
+// The lines of a hosts text: carriage returns removed, split at line feeds.
+std::vector<std::wstring> HostsLines(std::wstring text);
+
+// The bytes of the rewritten hosts file: each line ends in CR LF; the ANSI code page when it
+// holds every character, else UTF-8 with its signature so that nothing is lost.
+std::string EncodeHostsText(const std::vector<std::wstring>& lines);
+
+}  // namespace QV
