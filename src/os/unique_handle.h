@@ -1,5 +1,6 @@
-// One move-only owner for every kind of OS handle; a traits struct per close function says what
-// "none" is and how to close. Closing keeps the caller's last error.
+// One move-only owner for every kind of OS handle, and every traits struct the seam's handles
+// need: each says what "none" is and how to close. Closing keeps the caller's last error. A new
+// kind of handle gets its traits and its alias here.
 #pragma once
 
 #include <utility>
@@ -34,7 +35,10 @@ class UniqueHandle {
     return value;
   }
 
+  // Closes what is held and takes value. Handing back the value already held is refused: closing
+  // it would leave the owner with a closed handle.
   void reset(Value value = Traits::None()) {
+    if (value == value_) return;
     if (valid()) {
       Sync& sync = CurrentMachine().sync();
       const std::uint32_t error = sync.GetLastError();
@@ -43,6 +47,24 @@ class UniqueHandle {
     }
     value_ = value;
   }
+
+  // Stands in for a raw out-parameter for the length of one call and hands what the call left
+  // there to the owner, which closes what it held before:
+  //   registry.OpenKey(parent, name, access, key.receive());
+  // The out-parameter starts as "none", so a call that leaves it untouched leaves the owner empty.
+  class Receiver {
+   public:
+    explicit Receiver(UniqueHandle& owner) : owner_(owner) {}
+    ~Receiver() { owner_.reset(value_); }
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+    operator Value*() { return &value_; }
+
+   private:
+    UniqueHandle& owner_;
+    Value value_ = Traits::None();
+  };
+  Receiver receive() { return Receiver(*this); }
 
  private:
   Value value_;
@@ -96,5 +118,41 @@ struct FindHandleTraits {
 };
 
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
+
+// Registry keys, closed with RegCloseKey.
+struct RegKeyTraits {
+  using Value = RegKey;
+  static Value None() { return nullptr; }
+  static bool IsNone(Value value) { return value == nullptr; }
+  static void Close(Value value) { CurrentMachine().registry().CloseKey(value); }
+};
+using UniqueRegKey = UniqueHandle<RegKeyTraits>;
+
+// Service control manager and service handles, closed with CloseServiceHandle.
+struct ServiceHandleTraits {
+  using Value = ServiceHandle;
+  static Value None() { return nullptr; }
+  static bool IsNone(Value value) { return value == nullptr; }
+  static void Close(Value value) { CurrentMachine().services().CloseServiceHandle(value); }
+};
+using UniqueServiceHandle = UniqueHandle<ServiceHandleTraits>;
+
+// An adapter's device opened with CreateFileW, closed with CloseHandle.
+struct DeviceHandleTraits {
+  using Value = Handle;
+  static Value None() { return InvalidHandle(); }
+  static bool IsNone(Value value) { return value == nullptr || value == InvalidHandle(); }
+  static void Close(Value value) { CurrentMachine().network().CloseDevice(value); }
+};
+using UniqueDeviceHandle = UniqueHandle<DeviceHandleTraits>;
+
+// A router-configuration server handle, released with MprConfigServerDisconnect.
+struct RouterConfigTraits {
+  using Value = Handle;
+  static Value None() { return nullptr; }
+  static bool IsNone(Value value) { return value == nullptr; }
+  static void Close(Value value) { CurrentMachine().network().MprConfigServerDisconnect(value); }
+};
+using UniqueRouterConfig = UniqueHandle<RouterConfigTraits>;
 
 }  // namespace os

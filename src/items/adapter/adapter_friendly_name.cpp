@@ -4,7 +4,7 @@
 
 #include "items/net_fix_item_util.h"
 #include "os/machine.h"
-#include "os/owned_handles.h"
+#include "os/unique_handle.h"
 #include "support/text_util.h"
 
 namespace QV {

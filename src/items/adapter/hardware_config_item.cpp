@@ -5,7 +5,7 @@
 #include "items/web/check_win_http.h"
 #include "items/net_fix_item_util.h"
 #include "items/web/network_reachable.h"
-#include "os/owned_handles.h"
+#include "os/unique_handle.h"
 #include "support/destroy.h"
 #include "support/text_util.h"
 

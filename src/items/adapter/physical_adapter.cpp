@@ -4,7 +4,7 @@
 
 #include "items/net_fix_item_util.h"
 #include "os/machine.h"
-#include "os/owned_handles.h"
+#include "os/registry_key.h"
 #include "support/code_page.h"
 #include "support/text_util.h"
 
@@ -33,37 +33,28 @@ void ForEachSubkey(os::RegKey key, std::uint32_t nameChars, Visit visit) {
   }
 }
 
-os::UniqueRegKey OpenKey(os::RegKey parent, const std::wstring& subKey, std::uint32_t access) {
-  os::RegKey key = nullptr;
-  if (os::CurrentMachine().registry().OpenKey(parent, subKey, access, &key) != os::kErrorSuccess) {
-    return os::UniqueRegKey();
-  }
-  return os::UniqueRegKey(key);
-}
-
 }  // namespace
 
 bool QVNetFixItemUtil::IsPhysicalAdapter(const os::AdapterInfo& adapter) {
   if (adapter.adapterName.empty()) return false;
   const std::wstring adapterName = AnsiToWide(adapter.adapterName.c_str());
-  os::Registry& registry = os::CurrentMachine().registry();
-  os::UniqueRegKey classKey = OpenKey(os::HkeyLocalMachine(), kNetClassKey, os::kKeyRead);
-  if (!classKey) return false;
+  os::RegistryKey classKey;
+  if (classKey.Open(os::HkeyLocalMachine(), kNetClassKey, os::kKeyRead) != os::kErrorSuccess) return false;
 
   bool decided = false;
   bool physical = false;
-  ForEachSubkey(classKey.get(), 256, [&](const std::wstring& name) {
-    os::UniqueRegKey entry = OpenKey(classKey.get(), name, os::kKeyAllAccess);
-    if (!entry) return false;
+  ForEachSubkey(classKey.Handle(), 256, [&](const std::wstring& name) {
+    os::RegistryKey entry;
+    if (entry.Open(classKey.Handle(), name, os::kKeyAllAccess) != os::kErrorSuccess) return false;
     os::RegValue instance;
-    if (registry.QueryValue(entry.get(), L"NetCfgInstanceID", 512, &instance) != os::kErrorSuccess) return false;
+    if (entry.ReadValue(L"NetCfgInstanceID", 512, &instance) != os::kErrorSuccess) return false;
     const std::wstring instanceId = os::RegDataString(instance.data);
     if (instanceId.empty() || !(EqualsNoCase(instanceId, adapterName) || ContainsNoCase(adapterName, instanceId))) {
       return false;
     }
-    os::RegValue characteristics;
-    if (registry.QueryValue(entry.get(), L"Characteristics", 4, &characteristics) != os::kErrorSuccess) return false;
-    physical = (os::RegDataDword(characteristics.data) & kNcfPhysical) != 0;
+    std::uint32_t characteristics = 0;
+    if (entry.ReadValueDW(L"Characteristics", &characteristics) != os::kErrorSuccess) return false;
+    physical = (characteristics & kNcfPhysical) != 0;
     decided = true;
     return true;
   });
@@ -78,13 +69,13 @@ bool QVNetFixItemUtil::IsPhysicalAdapter(const os::AdapterInfo& adapter) {
 }
 
 void QVNetFixItemUtil::GetInstalledNetCards(std::vector<std::wstring>* cards) {
-  os::Registry& registry = os::CurrentMachine().registry();
-  os::UniqueRegKey cardsKey = OpenKey(os::HkeyLocalMachine(), kNetworkCardsKey, os::kKeyAllAccess);
-  if (!cardsKey) return;
-  ForEachSubkey(cardsKey.get(), 260, [&](const std::wstring& name) {
-    os::UniqueRegKey card = OpenKey(cardsKey.get(), name, os::kKeyRead);
+  os::RegistryKey cardsKey;
+  if (cardsKey.Open(os::HkeyLocalMachine(), kNetworkCardsKey, os::kKeyAllAccess) != os::kErrorSuccess) return;
+  ForEachSubkey(cardsKey.Handle(), 260, [&](const std::wstring& name) {
+    os::RegistryKey card;
     os::RegValue service;
-    if (card && registry.QueryValue(card.get(), L"ServiceName", 260, &service) == os::kErrorSuccess) {
+    if (card.Open(cardsKey.Handle(), name, os::kKeyRead) == os::kErrorSuccess &&
+        card.ReadValue(L"ServiceName", 260, &service) == os::kErrorSuccess) {
       cards->push_back(os::RegDataString(service.data));
     }
     return false;

@@ -7,8 +7,8 @@
 #include "items/connection/netsh_name.h"
 #include "items/web/network_reachable.h"
 #include "os/machine.h"
-#include "os/owned_handles.h"
-#include "os/service_handles.h"
+#include "os/registry_key.h"
+#include "os/unique_handle.h"
 #include "support/destroy.h"
 #include "support/text_util.h"
 
@@ -24,15 +24,6 @@ constexpr std::uint32_t kStartWaitMinMs = 1000;
 constexpr std::uint32_t kStartWaitMaxMs = 10000;
 constexpr std::uint32_t kNetshRunMs = 1500;
 constexpr std::size_t kComparedDependencies = 3;
-
-// SHGetValueW on HKEY_LOCAL_MACHINE with a buffer of maxBytes.
-bool ReadMachineValue(const std::wstring& path, const wchar_t* name, std::uint32_t maxBytes, os::RegValue* value) {
-  os::Registry& registry = os::CurrentMachine().registry();
-  os::RegKey raw = nullptr;
-  if (registry.OpenKey(os::HkeyLocalMachine(), path, os::kKeyQueryValue, &raw) != os::kErrorSuccess) return false;
-  os::UniqueRegKey key(raw);
-  return registry.QueryValue(key.get(), name, maxBytes, value) == os::kErrorSuccess;
-}
 
 // The dependency list this Windows expects, Windows 5.1 tested first; none for older systems or
 // a failed version query.
@@ -86,12 +77,13 @@ void QVNetFixDHCPService::Check(std::uint32_t* fault) {
   if (!QVNetFixItemUtil::FindNetAdapter(&adapter, &adapterFault)) return;
 
   if (adapter.DhcpEnabled != 0) {
-    os::RegValue value;
+    os::RegistryKey key;
     std::uint32_t enableDhcp = 0;
-    if (ReadMachineValue(kInterfacesKey + adapter.AdapterName, L"EnableDHCP", 4, &value)) {
-      enableDhcp = os::RegDataDword(value.data);
-    }
-    if (enableDhcp == 0) {
+    const bool read =
+        key.Open(os::HkeyLocalMachine(), kInterfacesKey + adapter.AdapterName, os::kKeyQueryValue) ==
+            os::kErrorSuccess &&
+        key.ReadValueDW(L"EnableDHCP", &enableDhcp) == os::kErrorSuccess;
+    if (!read || enableDhcp == 0) {
       QVNetFixItemUtil::MyOutput(
           L"SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\注册表中的EnableDHCP被禁用\r\n");
       *fault |= kAdapterNotDhcp;
@@ -157,8 +149,10 @@ bool QVNetFixDHCPService::IsDhcpServiceRunning() {
 }
 
 bool QVNetFixDHCPService::CheckDependOnService() {
+  os::RegistryKey key;
   os::RegValue value;
-  if (!ReadMachineValue(kDhcpServiceKey, L"DependOnService", kDependOnServiceBytes, &value)) {
+  if (key.Open(os::HkeyLocalMachine(), kDhcpServiceKey, os::kKeyQueryValue) != os::kErrorSuccess ||
+      key.ReadValue(L"DependOnService", kDependOnServiceBytes, &value) != os::kErrorSuccess) {
     QVNetFixItemUtil::MyOutput(L"DOS error\r\n");
     return false;
   }
@@ -218,29 +212,26 @@ bool QVNetFixDHCPService::SwitchAdapterToDhcp() {
   if (!QVNetFixItemUtil::FindNetAdapter(&adapter, &adapterFault)) return false;
   SetDhcpByNetsh(adapter.AdapterName);  // its effect shows in the next check
 
-  os::Registry& registry = os::CurrentMachine().registry();
-  os::RegKey raw = nullptr;
-  if (registry.OpenKey(os::HkeyLocalMachine(), kInterfacesKey + adapter.AdapterName, os::kKeyAllAccess, &raw) !=
-      os::kErrorSuccess) {
+  os::RegistryKey key;
+  if (key.Open(os::HkeyLocalMachine(), kInterfacesKey + adapter.AdapterName, os::kKeyAllAccess) != os::kErrorSuccess) {
     return false;
   }
-  os::UniqueRegKey key(raw);
   // The individual writes and deletions are not verified: the next check pass shows the result.
-  registry.SetValue(key.get(), L"EnableDHCP", os::kRegDword, os::RegDwordData(1));
+  key.WriteValue(L"EnableDHCP", os::kRegDword, os::RegDwordData(1));
   if (QVNetFixItemUtil::IsWindowsXP()) {
-    registry.SetValue(key.get(), L"DefaultGateway", os::kRegMultiSz, {});
-    registry.SetValue(key.get(), L"DefaultGatewayMetric", os::kRegMultiSz, {});
-    registry.SetValue(key.get(), L"IPAddress", os::kRegMultiSz, os::RegMultiStringData({L"0.0.0.0"}));
-    registry.SetValue(key.get(), L"NameServer", os::kRegSz, {});
+    key.WriteValue(L"DefaultGateway", os::kRegMultiSz, {});
+    key.WriteValue(L"DefaultGatewayMetric", os::kRegMultiSz, {});
+    key.WriteValue(L"IPAddress", os::kRegMultiSz, os::RegMultiStringData({L"0.0.0.0"}));
+    key.WriteValue(L"NameServer", os::kRegSz, {});
     for (const wchar_t* name :
          {L"IPAutoconfigurationAddress", L"IPAutoconfigurationMask", L"IPAutoconfigurationSeed", L"DefaultGateway"}) {
-      registry.DeleteValue(key.get(), name);
+      key.DeleteValue(name);
     }
     return true;
   }
   if (QVNetFixItemUtil::IsWindowsXPorLater()) {
     for (const wchar_t* name : {L"DefaultGateway", L"DefaultGatewayMetric", L"IPAddress", L"NameServer"}) {
-      registry.DeleteValue(key.get(), name);
+      key.DeleteValue(name);
     }
     return true;
   }

@@ -7,7 +7,7 @@
 #include "items/connection/netsh_name.h"
 #include "items/web/network_reachable.h"
 #include "os/machine.h"
-#include "os/owned_handles.h"
+#include "os/registry_key.h"
 #include "support/code_page.h"
 #include "support/destroy.h"
 #include "support/library_cache.h"
@@ -21,16 +21,13 @@ constexpr std::uint32_t kNetshRunMs = 2000;
 
 // The adapter's EnableDHCP value; 0 when it cannot be read.
 std::uint32_t ReadEnableDhcp(const std::wstring& adapterName) {
-  os::Registry& registry = os::CurrentMachine().registry();
-  os::RegKey raw = nullptr;
-  if (registry.OpenKey(os::HkeyLocalMachine(), kInterfacesKey + adapterName, os::kKeyQueryValue, &raw) !=
-      os::kErrorSuccess) {
+  os::RegistryKey key;
+  std::uint32_t value = 0;
+  if (key.Open(os::HkeyLocalMachine(), kInterfacesKey + adapterName, os::kKeyQueryValue) != os::kErrorSuccess ||
+      key.ReadValueDW(L"EnableDHCP", &value) != os::kErrorSuccess) {
     return 0;
   }
-  os::UniqueRegKey key(raw);
-  os::RegValue value;
-  if (registry.QueryValue(key.get(), L"EnableDHCP", 4, &value) != os::kErrorSuccess) return 0;
-  return os::RegDataDword(value.data);
+  return value;
 }
 
 }  // namespace
@@ -131,15 +128,12 @@ void QVNetFixDNSService::FlushDnsCache() {
 bool QVNetFixDNSService::SetDnsToDhcp(const std::wstring& adapterName) {
   FlushDnsCache();
   if (SetDnsByNetsh(adapterName, true)) return true;
-  os::Registry& registry = os::CurrentMachine().registry();
-  os::RegKey raw = nullptr;
-  if (registry.OpenKey(os::HkeyLocalMachine(), kInterfacesKey + adapterName, os::kKeyAllAccess, &raw) !=
-      os::kErrorSuccess) {
+  os::RegistryKey key;
+  if (key.Open(os::HkeyLocalMachine(), kInterfacesKey + adapterName, os::kKeyAllAccess) != os::kErrorSuccess) {
     return false;
   }
-  os::UniqueRegKey key(raw);
   // An empty string with its terminator and one spare zero character.
-  registry.SetValue(key.get(), L"NameServer", os::kRegSz, std::vector<std::uint8_t>(4, 0));
+  key.WriteValue(L"NameServer", os::kRegSz, std::vector<std::uint8_t>(4, 0));
   return true;
 }
 

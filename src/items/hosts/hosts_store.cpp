@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "os/machine.h"
-#include "os/owned_handles.h"
+#include "os/registry_key.h"
 #include "support/code_page.h"
 #include "support/library_cache.h"
 #include "support/locations.h"
@@ -29,18 +29,13 @@ constexpr std::uint32_t kUnsettableAttributes = os::kFileAttributeDirectory | kF
 // The hosts directory as the TCP/IP parameters give it, environment references expanded.
 bool ReadDataBasePath(std::wstring* directory) {
   LoadLibraryCached(L"Advapi32.dll");
-  os::Registry& registry = os::CurrentMachine().registry();
-  os::RegKey raw = nullptr;
-  if (registry.OpenKey(os::HkeyLocalMachine(), kTcpipParameters, os::kKeyRead, &raw) != os::kErrorSuccess) {
+  os::RegistryKey key;
+  std::wstring path;
+  if (key.Open(os::HkeyLocalMachine(), kTcpipParameters, os::kKeyRead) != os::kErrorSuccess ||
+      key.ReadString(L"DataBasePath", kMaxDataBasePathBytes, &path) != os::kErrorSuccess) {
     return false;
   }
-  os::UniqueRegKey key(raw);
-  os::RegValue value;
-  if (registry.QueryValue(key.get(), L"DataBasePath", kMaxDataBasePathBytes, &value) != os::kErrorSuccess ||
-      (value.type != os::kRegSz && value.type != os::kRegExpandSz)) {
-    return false;
-  }
-  *directory = ExpandEnvironment(os::RegDataString(value.data));
+  *directory = ExpandEnvironment(path);
   return !directory->empty();
 }
 
