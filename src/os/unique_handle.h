@@ -155,4 +155,13 @@ struct RouterConfigTraits {
 };
 using UniqueRouterConfig = UniqueHandle<RouterConfigTraits>;
 
+// An interface pointer of a COM object, released with IUnknown::Release.
+struct ComObjectTraits {
+  using Value = ComObject;
+  static Value None() { return nullptr; }
+  static bool IsNone(Value value) { return value == nullptr; }
+  static void Close(Value value) { CurrentMachine().system().ReleaseObject(value); }
+};
+using UniqueComObject = UniqueHandle<ComObjectTraits>;
+
 }  // namespace os

@@ -15,11 +15,7 @@
 namespace QV {
 
 struct QVDebugger::State {
-  ~State() {
-    directories.Close();
-    if (fileMutex.mutex != nullptr) os::CurrentMachine().sync().CloseHandle(fileMutex.mutex);
-    fileMutex = MutexRecord();
-  }
+  ~State() { directories.Close(); }
 
   std::wstring logPath;
   std::unique_ptr<os::CriticalSection> initLock;
@@ -131,9 +127,8 @@ void QVDebugger::Init() {
   if (machine.system().GetModuleFileName(nullptr, kExecutablePathChars, &executable) == 0) return;
   state->exeName = GetFileNamePart(executable);
 
-  if (state->fileMutex.mutex != nullptr) machine.sync().CloseHandle(state->fileMutex.mutex);
-  state->fileMutex = MutexRecord();
-  state->fileMutex.mutex = CreateFileMutex(state->exeName);
+  state->fileMutex.held = false;
+  state->fileMutex.mutex.reset(CreateFileMutex(state->exeName));
 
   const std::wstring configPath = CombinePath(kLogConfigDir, kLogConfigFile);
   LogConfiguration configuration;

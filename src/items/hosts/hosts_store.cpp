@@ -71,9 +71,8 @@ std::string EncodeHostsText(const std::vector<std::wstring>& lines) {
 
 QVHostsStore::QVHostsStore() {
   os::Sync& sync = os::CurrentMachine().sync();
-  mutex_.reset(sync.CreateMutex(false, kMutexName));
-  alreadyExisted_ = mutex_ && sync.GetLastError() == os::kErrorAlreadyExists;
-  lock_.mutex = mutex_.get();
+  lock_.mutex.reset(sync.CreateMutex(false, kMutexName));
+  alreadyExisted_ = lock_.mutex && sync.GetLastError() == os::kErrorAlreadyExists;
 }
 
 QVHostsStore::~QVHostsStore() = default;

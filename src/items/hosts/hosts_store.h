@@ -49,7 +49,6 @@ class QVHostsStore {
 
   AntiHijackPins pins_;
   std::wstring hostsPath_;
-  os::UniqueKernelHandle mutex_;
   MutexRecord lock_;
   bool alreadyExisted_ = false;
 };
