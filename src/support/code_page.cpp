@@ -17,6 +17,33 @@ void SetOk(bool* ok, bool value) {
   if (ok != nullptr) *ok = value;
 }
 
+// The steps both directions share. convert(buffer, capacity) converts the whole source into
+// buffer and returns the units written, or with no buffer the units needed. A short source tries
+// a stack buffer of kStackChars first; otherwise the result gets the units needed plus spare,
+// and a conversion that fills the spare room entirely or writes nothing counts as failed.
+template <class Result, int kStackChars, class Convert>
+Result ConvertInSteps(int length, int spare, Convert convert, bool* ok) {
+  using Unit = typename Result::value_type;
+  if (length < kShortSource) {
+    Unit buffer[kStackChars];
+    const int count = convert(buffer, kStackChars);
+    if (count >= 1 && count < kStackChars) return Result(buffer, static_cast<std::size_t>(count));
+  }
+  const int needed = convert(nullptr, 0);
+  if (needed <= 0) {
+    SetOk(ok, false);
+    return Result();
+  }
+  Result result(static_cast<std::size_t>(needed) + static_cast<std::size_t>(spare), Unit());
+  const int count = convert(&result[0], needed + spare);
+  if (count < 1 || count > needed + spare - 1) {
+    SetOk(ok, false);
+    return Result();
+  }
+  result.resize(static_cast<std::size_t>(count));
+  return result;
+}
+
 }  // namespace
 
 std::wstring MultiByteToWide(const char* bytes, int length, std::uint32_t codePage, bool* ok) {
@@ -25,24 +52,12 @@ std::wstring MultiByteToWide(const char* bytes, int length, std::uint32_t codePa
   if (length == -1) length = static_cast<int>(std::strlen(bytes));
   if (length < 1) return std::wstring();
   os::Text& text = os::CurrentMachine().text();
-  if (length < kShortSource) {
-    wchar_t buffer[kWideStackChars];
-    const int count = text.MultiByteToWideChar(codePage, bytes, length, buffer, kWideStackChars);
-    if (count >= 1 && count < kWideStackChars) return std::wstring(buffer, static_cast<std::size_t>(count));
-  }
-  const int needed = text.MultiByteToWideChar(codePage, bytes, length, nullptr, 0);
-  if (needed <= 0) {
-    SetOk(ok, false);
-    return std::wstring();
-  }
-  std::wstring result(static_cast<std::size_t>(needed) + 1, L'\0');
-  const int count = text.MultiByteToWideChar(codePage, bytes, length, &result[0], needed + 1);
-  if (count < 1 || count > needed) {
-    SetOk(ok, false);
-    return std::wstring();
-  }
-  result.resize(static_cast<std::size_t>(count));
-  return result;
+  return ConvertInSteps<std::wstring, kWideStackChars>(
+      length, 1,
+      [&](wchar_t* buffer, int capacity) {
+        return text.MultiByteToWideChar(codePage, bytes, length, buffer, capacity);
+      },
+      ok);
 }
 
 std::string WideToMultiByte(const wchar_t* source, int length, std::uint32_t codePage, bool* ok) {
@@ -51,24 +66,12 @@ std::string WideToMultiByte(const wchar_t* source, int length, std::uint32_t cod
   if (length == -1) length = static_cast<int>(std::wcslen(source));
   if (length < 1) return std::string();
   os::Text& text = os::CurrentMachine().text();
-  if (length < kShortSource) {
-    char buffer[kByteStackChars];
-    const int count = text.WideCharToMultiByte(codePage, source, length, buffer, kByteStackChars);
-    if (count >= 1 && count < kByteStackChars) return std::string(buffer, static_cast<std::size_t>(count));
-  }
-  const int needed = text.WideCharToMultiByte(codePage, source, length, nullptr, 0);
-  if (needed <= 0) {
-    SetOk(ok, false);
-    return std::string();
-  }
-  std::string result(static_cast<std::size_t>(needed) + 8, '\0');
-  const int count = text.WideCharToMultiByte(codePage, source, length, &result[0], needed + 8);
-  if (count < 1 || count > needed + 7) {
-    SetOk(ok, false);
-    return std::string();
-  }
-  result.resize(static_cast<std::size_t>(count));
-  return result;
+  return ConvertInSteps<std::string, kByteStackChars>(
+      length, 8,
+      [&](char* buffer, int capacity) {
+        return text.WideCharToMultiByte(codePage, source, length, buffer, capacity);
+      },
+      ok);
 }
 
 std::wstring AnsiToWide(const char* text) { return MultiByteToWide(text, -1, os::kCodePageAnsi); }
