@@ -27,6 +27,12 @@ bool QueryConnectionFlags(std::uint32_t* flags) {
   return true;
 }
 
+std::wstring ProxyFlagsText(std::uint32_t flags) {
+  std::wstring text;
+  FormatString(text, L"INTERNET_PER_CONN_FLAGS=0x%X", flags);
+  return text;
+}
+
 }  // namespace
 
 void* QVNetFixBrowserConfig::DeletingDestructor(unsigned flags) { return DestroyAs(this, flags); }
@@ -38,19 +44,15 @@ void QVNetFixBrowserConfig::Check(std::uint32_t* fault) {
   std::uint32_t flags = 0;
   if (!QueryConnectionFlags(&flags)) {
     QVNetFixItemUtil::MyOutput(L"InternetQueryOption error\r\n");
-    LogStatement(kLogLevelDetail, L"IsInternetOptionProxy RETURN FALSE", __FILE__, kCheckFunction, __LINE__);
+    LINKMEND_LOG(kLogLevelDetail, kCheckFunction, L"IsInternetOptionProxy RETURN FALSE");
     return;
   }
   if ((flags & kProxyFlags) == 0) {
-    LogStatement(kLogLevelDetail, L"IsInternetOptionProxy RETURN FALSE", __FILE__, kCheckFunction, __LINE__);
+    LINKMEND_LOG(kLogLevelDetail, kCheckFunction, L"IsInternetOptionProxy RETURN FALSE");
     return;
   }
-  if (IsLogStatementWanted(kLogLevelStep)) {
-    std::wstring text;
-    FormatString(text, L"INTERNET_PER_CONN_FLAGS=0x%X", flags);
-    LogStatement(kLogLevelStep, text, __FILE__, kProxyFunction, __LINE__);
-  }
-  LogStatement(kLogLevelDetail, L"IsInternetOptionProxy RETURN TRUE", __FILE__, kCheckFunction, __LINE__);
+  LINKMEND_LOG(kLogLevelStep, kProxyFunction, ProxyFlagsText(flags));
+  LINKMEND_LOG(kLogLevelDetail, kCheckFunction, L"IsInternetOptionProxy RETURN TRUE");
   *fault |= kProxyInUse;
 }
 

@@ -9,14 +9,8 @@ namespace {
 
 constexpr const wchar_t* kProbeFunction = L"QV::QVCheckWinHttp::IsWinHttpConnectOk";
 
-void LogProbe(const wchar_t* text, int line) { LogStatement(kLogLevelDetail, text, __FILE__, kProbeFunction, line); }
-
-// prefix followed by the thread's last error; the text is built only when the statement is used.
-void LogProbeWithLastError(const wchar_t* prefix, int line) {
-  const int error = static_cast<int>(os::CurrentMachine().sync().GetLastError());
-  if (!IsLogStatementWanted(kLogLevelDetail)) return;
-  LogStatement(kLogLevelDetail, prefix + std::to_wstring(error), __FILE__, kProbeFunction, line);
-}
+// The thread's last error as the probe's records print it, read before the logger runs.
+int LastError() { return static_cast<int>(os::CurrentMachine().sync().GetLastError()); }
 
 }  // namespace
 
@@ -75,13 +69,13 @@ bool QVCheckWinHttp::GetProxyData(const std::wstring& host, std::wstring* proxyL
 bool QVCheckWinHttp::IsWinHttpConnectOk() {
   os::Machine& machine = os::CurrentMachine();
   os::Web& web = machine.web();
-  LogProbe(L"QVCheckWinHttp::IsWinHttpConnectOk()", __LINE__);
+  LINKMEND_LOG(kLogLevelDetail, kProbeFunction, L"QVCheckWinHttp::IsWinHttpConnectOk()");
   const std::wstring host = PickProbeHost();
 
   std::wstring proxyList;
   std::wstring bypassList;
   const bool haveProxyData = GetProxyData(host, &proxyList, &bypassList);
-  if (haveProxyData) LogProbe(L"isGetProxyData is TRUE", __LINE__);
+  if (haveProxyData) LINKMEND_LOG(kLogLevelDetail, kProbeFunction, L"isGetProxyData is TRUE");
 
   std::uint32_t accessType = os::kWinHttpAccessTypeNoProxy;
   std::optional<std::wstring> proxy;
@@ -95,11 +89,12 @@ bool QVCheckWinHttp::IsWinHttpConnectOk() {
   // Closed in reverse order of opening by the owners' destructors.
   os::UniqueWebHandle session(web.Open(L"User Agent/1.0", accessType, proxy, bypass, 0));
   if (!session) {
-    LogProbe(L"hSession == NULL", __LINE__);
+    LINKMEND_LOG(kLogLevelDetail, kProbeFunction, L"hSession == NULL");
     return false;
   }
   if (!web.SetTimeouts(session.get(), 10000, 10000, 10000, 10000)) {
-    LogProbeWithLastError(L"WinHttpSetTimeouts failed, error:", __LINE__);
+    const int error = LastError();
+    LINKMEND_LOG(kLogLevelDetail, kProbeFunction, L"WinHttpSetTimeouts failed, error:" + std::to_wstring(error));
     return false;
   }
   os::UniqueWebHandle connection(web.Connect(session.get(), host, 80));
@@ -113,9 +108,10 @@ bool QVCheckWinHttp::IsWinHttpConnectOk() {
   web.QueryHeadersSize(request.get(), os::kWinHttpQueryRawHeadersCrlf, &size);
   const bool reachable = machine.sync().GetLastError() == os::kErrorInsufficientBuffer;
   if (reachable) {
-    LogProbe(L"WinHttpQueryHeaders OK!", __LINE__);
+    LINKMEND_LOG(kLogLevelDetail, kProbeFunction, L"WinHttpQueryHeaders OK!");
   } else {
-    LogProbeWithLastError(L"WinHttpQueryHeaders failed , error:", __LINE__);
+    const int error = LastError();
+    LINKMEND_LOG(kLogLevelDetail, kProbeFunction, L"WinHttpQueryHeaders failed , error:" + std::to_wstring(error));
   }
   return reachable;
 }
