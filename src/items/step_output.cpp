@@ -1,4 +1,5 @@
-#include "items/net_fix_item_util.h"
+#include "items/step_output.h"
+
 #include "support/log.h"
 
 namespace QV {

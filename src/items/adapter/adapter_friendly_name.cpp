@@ -1,8 +1,10 @@
 // The connection name ("Local Area Connection") of an adapter, from the router configuration.
+#include "items/adapter/adapter_friendly_name.h"
+
 #include <string>
 #include <vector>
 
-#include "items/net_fix_item_util.h"
+#include "items/step_output.h"
 #include "os/machine.h"
 #include "os/unique_handle.h"
 #include "support/text_util.h"

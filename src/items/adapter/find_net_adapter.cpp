@@ -1,5 +1,7 @@
 // The adapter selection: the best route's adapter when it is physical, else the first physical
 // Ethernet or wireless adapter by route state, interface state or the local host's address.
+#include "items/adapter/find_net_adapter.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,8 +1,9 @@
 // Physical adapters and installed network cards, as the registry describes them.
+#include "items/adapter/physical_adapter.h"
+
 #include <string>
 #include <vector>
 
-#include "items/net_fix_item_util.h"
 #include "os/machine.h"
 #include "os/registry_key.h"
 #include "support/code_page.h"

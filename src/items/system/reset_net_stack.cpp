@@ -1,5 +1,7 @@
 // The strong repair: netsh resets the IP stack and the Winsock catalogue, then the selected
 // adapter is switched to automatic addressing and DNS.
+#include "items/system/reset_net_stack.h"
+
 #include <optional>
 #include <string>
 

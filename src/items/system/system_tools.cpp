@@ -1,4 +1,6 @@
 // Where system tools start from, and the silent re-registration of the browser's components.
+#include "items/system/system_tools.h"
+
 #include <atomic>
 #include <optional>
 #include <string>

@@ -1,7 +1,9 @@
 // Windows version predicates over the version detector.
+#include "items/system/windows_predicates.h"
+
 #include <string>
 
-#include "items/net_fix_item_util.h"
+#include "items/step_output.h"
 #include "support/windows_version.h"
 
 namespace QV {
