@@ -30,7 +30,13 @@ class Machine {
   virtual Shell& shell() = 0;
   virtual Files& files() = 0;
   virtual Text& text() = 0;
-  virtual System& system() = 0;
+  virtual Process& process() = 0;
+  virtual Environment& environment() = 0;
+  virtual Libraries& libraries() = 0;
+  virtual CrashGuard& crashGuard() = 0;
+  virtual ShellFolders& shellFolders() = 0;
+  virtual Security& security() = 0;
+  virtual Com& com() = 0;
   virtual Version& version() = 0;
 };
 

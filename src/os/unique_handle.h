@@ -160,7 +160,7 @@ struct ComObjectTraits {
   using Value = ComObject;
   static Value None() { return nullptr; }
   static bool IsNone(Value value) { return value == nullptr; }
-  static void Close(Value value) { CurrentMachine().system().ReleaseObject(value); }
+  static void Close(Value value) { CurrentMachine().com().ReleaseObject(value); }
 };
 using UniqueComObject = UniqueHandle<ComObjectTraits>;
 

@@ -42,7 +42,7 @@ std::mutex& StateCreationLock() {
 // A descriptor whose access list grants Everyone (S-1-1-0) full access, built with the security
 // functions of Advapi32 looked up at run time. False when any of them is missing or fails.
 bool BuildEveryoneDescriptor(os::SecurityBuffers* buffers) {
-  os::System& system = os::CurrentMachine().system();
+  os::Security& security = os::CurrentMachine().security();
   const wchar_t* advapi = L"Advapi32.dll";
   const os::EntryPoint initDescriptor = LookUpEntryPoint(advapi, "InitializeSecurityDescriptor");
   const os::EntryPoint allocateSid = LookUpEntryPoint(advapi, "AllocateAndInitializeSid");
@@ -54,21 +54,21 @@ bool BuildEveryoneDescriptor(os::SecurityBuffers* buffers) {
       addAce == nullptr || setDacl == nullptr) {
     return false;
   }
-  if (!system.CallInitializeSecurityDescriptor(initDescriptor, buffers)) return false;
+  if (!security.CallInitializeSecurityDescriptor(initDescriptor, buffers)) return false;
   void* everyone = nullptr;
-  if (!system.CallAllocateEveryoneSid(allocateSid, &everyone)) return false;
+  if (!security.CallAllocateEveryoneSid(allocateSid, &everyone)) return false;
   // The access list keeps its own copy of the SID.
-  const bool built = system.CallInitializeAcl(initAcl, buffers, os::kAclRevision) &&
-                     system.CallAddAccessAllowedAce(addAce, buffers, os::kAclRevision, os::kGenericAll, everyone) &&
-                     system.CallSetSecurityDescriptorDacl(setDacl, buffers);
-  system.CallFreeSid(freeSid, everyone);
+  const bool built = security.CallInitializeAcl(initAcl, buffers, os::kAclRevision) &&
+                     security.CallAddAccessAllowedAce(addAce, buffers, os::kAclRevision, os::kGenericAll, everyone) &&
+                     security.CallSetSecurityDescriptorDacl(setDacl, buffers);
+  security.CallFreeSid(freeSid, everyone);
   return built;
 }
 
 os::Handle CreateFileMutex(const std::wstring& exeName) {
   os::SecurityBuffers buffers{};
   const bool secured = BuildEveryoneDescriptor(&buffers);
-  return os::CurrentMachine().system().CreateMutexWithSecurity(secured ? &buffers : nullptr, false,
+  return os::CurrentMachine().security().CreateMutexWithSecurity(secured ? &buffers : nullptr, false,
                                                                 exeName + kLogMutexSuffix);
 }
 
@@ -124,7 +124,7 @@ void QVDebugger::Init() {
 
   os::Machine& machine = os::CurrentMachine();
   std::wstring executable;
-  if (machine.system().GetModuleFileName(nullptr, kExecutablePathChars, &executable) == 0) return;
+  if (machine.process().GetModuleFileName(nullptr, kExecutablePathChars, &executable) == 0) return;
   state->exeName = GetFileNamePart(executable);
 
   state->fileMutex.held = false;
@@ -137,10 +137,10 @@ void QVDebugger::Init() {
     const std::wstring directory = state->directories.Open(kLogConfigDir, state->exeName);
     if (!directory.empty()) {
       os::LocalTime now;
-      machine.system().GetLocalTime(&now);
+      machine.process().GetLocalTime(&now);
       std::wstring date;
       FormatString(date, L"%.4d-%.2d-%.2d", now.year, now.month, now.day);
-      state->logPath = directory + L"\\" + Decimal(machine.system().GetCurrentProcessId()) + L"_" + date + L".log";
+      state->logPath = directory + L"\\" + Decimal(machine.process().GetCurrentProcessId()) + L"_" + date + L".log";
     }
   }
   state->logToFile.store(configuration.logToFile, std::memory_order_relaxed);
@@ -163,14 +163,14 @@ void QVDebugger::FormatLine(std::int32_t level, std::wstring& text, const wchar_
   if (state == nullptr || !state->built.load(std::memory_order_acquire)) return;
   os::Machine& machine = os::CurrentMachine();
   os::LocalTime now;
-  machine.system().GetLocalTime(&now);
+  machine.process().GetLocalTime(&now);
   std::wstring time;
   FormatString(time, L"%.2d-%.2d-%.2d-%.3d", now.hour, now.minute, now.second, now.milliseconds);
   const std::wstring fileName = sourceFile != nullptr ? GetFileNamePart(sourceFile) : std::wstring();
   std::wstring record;
   FormatString(record, L"\r\n[%ls] >> [L%d] [%ls] %ls << [%ls(PID:%d)|(SID:%d)|%ls(Line:%d)]\r\n", time.c_str(),
                level, functionName != nullptr ? functionName : L"", text.c_str(), state->exeName.c_str(),
-               static_cast<int>(machine.system().GetCurrentProcessId()),
+               static_cast<int>(machine.process().GetCurrentProcessId()),
                static_cast<int>(machine.sync().GetCurrentThreadId()), fileName.c_str(), line);
   text.swap(record);
 }

@@ -25,23 +25,23 @@ void AppendNew(const std::vector<std::uint32_t>& found, std::vector<std::uint32_
 
 ComSession::ComSession() {
   if (os::EntryPoint initialize = LookUpEntryPoint(L"Ole32.dll", "CoInitialize")) {
-    initialized_ = Succeeded(os::CurrentMachine().system().CallCoInitialize(initialize));
+    initialized_ = Succeeded(os::CurrentMachine().com().CallCoInitialize(initialize));
   }
 }
 
 ComSession::~ComSession() {
   if (!initialized_) return;
   if (os::EntryPoint uninitialize = LookUpEntryPoint(L"Ole32.dll", "CoUninitialize")) {
-    os::CurrentMachine().system().CallCoUninitialize(uninitialize);
+    os::CurrentMachine().com().CallCoUninitialize(uninitialize);
   }
 }
 
 MultiLanguage::MultiLanguage() {
   os::EntryPoint create = LookUpEntryPoint(L"Ole32.dll", "CoCreateInstance");
   if (create == nullptr) return;
-  os::System& system = os::CurrentMachine().system();
+  os::Com& com = os::CurrentMachine().com();
   os::UniqueComObject object;
-  if (!Succeeded(system.CallCoCreateInstance(create, os::kClsidCMultiLanguage, os::kClsCtxInprocServer,
+  if (!Succeeded(com.CallCoCreateInstance(create, os::kClsidCMultiLanguage, os::kClsCtxInprocServer,
                                               os::kIidIMultiLanguage, object.receive()))) {
     return;
   }
@@ -49,11 +49,11 @@ MultiLanguage::MultiLanguage() {
   if (!unknown_) return;
   // Each interface is kept only when the query succeeded.
   os::UniqueComObject found;
-  if (Succeeded(system.QueryInterface(unknown_.get(), os::kIidIMultiLanguage2, found.receive()))) {
+  if (Succeeded(com.QueryInterface(unknown_.get(), os::kIidIMultiLanguage2, found.receive()))) {
     detector_ = std::move(found);
   }
   found.reset();
-  if (Succeeded(system.QueryInterface(unknown_.get(), os::kIidIMultiLanguage3, found.receive()))) {
+  if (Succeeded(com.QueryInterface(unknown_.get(), os::kIidIMultiLanguage3, found.receive()))) {
     outbound_ = std::move(found);
   }
 }

@@ -5,7 +5,13 @@
 namespace os {
 namespace win32 {
 
-class Win32System final : public System {
+class Win32System final : public Process,
+                        public Environment,
+                        public Libraries,
+                        public CrashGuard,
+                        public ShellFolders,
+                        public Security,
+                        public Com {
  public:
   std::uint32_t GetCurrentProcessId() override;
   void GetLocalTime(LocalTime* time) override;
