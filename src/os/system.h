@@ -164,4 +164,13 @@ class Com {
   virtual std::uint32_t ReleaseObject(ComObject object) = 0;
 };
 
+// Every part above, as a backend implements them together.
+class ProcessServices : public Process,
+                        public Environment,
+                        public Libraries,
+                        public CrashGuard,
+                        public ShellFolders,
+                        public Security,
+                        public Com {};
+
 }  // namespace os

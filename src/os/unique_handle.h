@@ -70,12 +70,25 @@ class UniqueHandle {
   Value value_;
 };
 
+// What "none" is for a kind of handle: null only, or either null or INVALID_HANDLE_VALUE with
+// one of them as the empty owner's value.
+template <class V>
+struct NullIsNone {
+  using Value = V;
+  static Value None() { return nullptr; }
+  static bool IsNone(Value value) { return value == nullptr; }
+};
+template <Handle (*kEmpty)()>
+struct NullOrInvalidIsNone {
+  using Value = Handle;
+  static Value None() { return kEmpty(); }
+  static bool IsNone(Value value) { return value == nullptr || value == InvalidHandle(); }
+};
+inline Handle NullHandle() { return nullptr; }
+
 // Kernel handles closed with CloseHandle whose "none" is null (threads from _beginthreadex,
 // mutexes, events).
-struct KernelHandleTraits {
-  using Value = Handle;
-  static Value None() { return nullptr; }
-  static bool IsNone(Value value) { return value == nullptr || value == InvalidHandle(); }
+struct KernelHandleTraits : NullOrInvalidIsNone<NullHandle> {
   static void Close(Value value) { CurrentMachine().sync().CloseHandle(value); }
 };
 
@@ -86,10 +99,7 @@ using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 namespace os {
 
 // WinHTTP handles, closed with WinHttpCloseHandle.
-struct WebHandleTraits {
-  using Value = WebHandle;
-  static Value None() { return nullptr; }
-  static bool IsNone(Value value) { return value == nullptr; }
+struct WebHandleTraits : NullIsNone<WebHandle> {
   static void Close(Value value) { CurrentMachine().web().CloseHandle(value); }
 };
 
@@ -100,66 +110,45 @@ using UniqueWebHandle = UniqueHandle<WebHandleTraits>;
 namespace os {
 
 // File handles from CreateFileW, closed with CloseHandle; "none" is INVALID_HANDLE_VALUE.
-struct FileHandleTraits {
-  using Value = Handle;
-  static Value None() { return InvalidHandle(); }
-  static bool IsNone(Value value) { return value == nullptr || value == InvalidHandle(); }
+struct FileHandleTraits : NullOrInvalidIsNone<InvalidHandle> {
   static void Close(Value value) { CurrentMachine().files().CloseHandle(value); }
 };
 
 using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
 
 // Directory searches from FindFirstFileW, closed with FindClose.
-struct FindHandleTraits {
-  using Value = Handle;
-  static Value None() { return InvalidHandle(); }
-  static bool IsNone(Value value) { return value == nullptr || value == InvalidHandle(); }
+struct FindHandleTraits : NullOrInvalidIsNone<InvalidHandle> {
   static void Close(Value value) { CurrentMachine().files().FindClose(value); }
 };
 
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
 
 // Registry keys, closed with RegCloseKey.
-struct RegKeyTraits {
-  using Value = RegKey;
-  static Value None() { return nullptr; }
-  static bool IsNone(Value value) { return value == nullptr; }
+struct RegKeyTraits : NullIsNone<RegKey> {
   static void Close(Value value) { CurrentMachine().registry().CloseKey(value); }
 };
 using UniqueRegKey = UniqueHandle<RegKeyTraits>;
 
 // Service control manager and service handles, closed with CloseServiceHandle.
-struct ServiceHandleTraits {
-  using Value = ServiceHandle;
-  static Value None() { return nullptr; }
-  static bool IsNone(Value value) { return value == nullptr; }
+struct ServiceHandleTraits : NullIsNone<ServiceHandle> {
   static void Close(Value value) { CurrentMachine().services().CloseServiceHandle(value); }
 };
 using UniqueServiceHandle = UniqueHandle<ServiceHandleTraits>;
 
 // An adapter's device opened with CreateFileW, closed with CloseHandle.
-struct DeviceHandleTraits {
-  using Value = Handle;
-  static Value None() { return InvalidHandle(); }
-  static bool IsNone(Value value) { return value == nullptr || value == InvalidHandle(); }
+struct DeviceHandleTraits : NullOrInvalidIsNone<InvalidHandle> {
   static void Close(Value value) { CurrentMachine().network().CloseDevice(value); }
 };
 using UniqueDeviceHandle = UniqueHandle<DeviceHandleTraits>;
 
 // A router-configuration server handle, released with MprConfigServerDisconnect.
-struct RouterConfigTraits {
-  using Value = Handle;
-  static Value None() { return nullptr; }
-  static bool IsNone(Value value) { return value == nullptr; }
+struct RouterConfigTraits : NullIsNone<Handle> {
   static void Close(Value value) { CurrentMachine().network().MprConfigServerDisconnect(value); }
 };
 using UniqueRouterConfig = UniqueHandle<RouterConfigTraits>;
 
 // An interface pointer of a COM object, released with IUnknown::Release.
-struct ComObjectTraits {
-  using Value = ComObject;
-  static Value None() { return nullptr; }
-  static bool IsNone(Value value) { return value == nullptr; }
+struct ComObjectTraits : NullIsNone<ComObject> {
   static void Close(Value value) { CurrentMachine().com().ReleaseObject(value); }
 };
 using UniqueComObject = UniqueHandle<ComObjectTraits>;

@@ -35,13 +35,7 @@ class SimMachine final : public Machine {
   Shell& shell() override { return shell_; }
   Files& files() override { return files_; }
   Text& text() override { return text_; }
-  Process& process() override { return system_; }
-  Environment& environment() override { return system_; }
-  Libraries& libraries() override { return system_; }
-  CrashGuard& crashGuard() override { return system_; }
-  ShellFolders& shellFolders() override { return system_; }
-  Security& security() override { return system_; }
-  Com& com() override { return system_; }
+  ProcessServices& processServices() override { return system_; }
   Version& version() override { return version_; }
 
   SimKernel& kernel() { return kernel_; }

@@ -5,13 +5,7 @@
 namespace os {
 namespace win32 {
 
-class Win32System final : public Process,
-                        public Environment,
-                        public Libraries,
-                        public CrashGuard,
-                        public ShellFolders,
-                        public Security,
-                        public Com {
+class Win32System final : public ProcessServices {
  public:
   std::uint32_t GetCurrentProcessId() override;
   void GetLocalTime(LocalTime* time) override;
