@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "items/dns_black_list.h"
+#include "items/dns/dns_black_list.h"
 #include "os/sim/sim_machine.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "os/sim/sim_machine.h"
 #include "os/unique_handle.h"
 #include "support/code_page.h"
-#include "support/debugger.h"
+#include "support/logger.h"
 #include "support/log.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <new>
 #include <string>
 
-#include "items/browser_config_item.h"
-#include "items/connect_config_item.h"
-#include "items/dhcp_service_item.h"
-#include "items/dns_service_item.h"
-#include "items/hardware_config_item.h"
-#include "items/hosts_config_item.h"
+#include "items/proxy/browser_config_item.h"
+#include "items/connection/connect_config_item.h"
+#include "items/connection/dhcp_service_item.h"
+#include "items/dns/dns_service_item.h"
+#include "items/adapter/hardware_config_item.h"
+#include "items/hosts/hosts_config_item.h"
 #include "items/net_fix_item_util.h"
-#include "items/url_test_item.h"
+#include "items/web/url_test_item.h"
 #include "os/machine.h"
 
 namespace QV {

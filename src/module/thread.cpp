@@ -1,7 +1,9 @@
 #include "module/thread.h"
 
 #include <new>
+#include <utility>
 
+#include "os/unique_handle.h"
 #include "support/destroy.h"
 #include "support/sync_guards.h"
 
@@ -23,8 +25,10 @@ struct QVThread::ThreadState {
   RunnableProc proc = nullptr;
   std::atomic<bool> running{false};
   std::uint32_t threadId = 0;
-  os::Handle handle = os::InvalidHandle();
-  os::Handle prevHandle = os::InvalidHandle();
+  // The thread started last while it runs, and the one that finished last: a final Release
+  // waits for it too.
+  os::UniqueKernelHandle handle;
+  os::UniqueKernelHandle prevHandle;
   std::unique_ptr<os::CriticalSection> lock;
 };
 
@@ -57,10 +61,6 @@ QVThread::QVThread(QVThreadBase* runnable) : state_(new (std::nothrow) ThreadSta
 
 QVThread::~QVThread() {
   if (state_ == nullptr) return;
-  if (state_->handle != os::InvalidHandle()) Sync().CloseHandle(state_->handle);
-  if (state_->prevHandle != os::InvalidHandle()) Sync().CloseHandle(state_->prevHandle);
-  state_->running = false;
-  state_->threadId = 0;
   delete state_;
   state_ = nullptr;
 }
@@ -68,10 +68,8 @@ QVThread::~QVThread() {
 void* QVThread::DeletingDestructor(unsigned flags) { return DestroyAs(this, flags); }
 
 void QVThread::ResetLocked() {
-  if (state_->handle != os::InvalidHandle()) Sync().CloseHandle(state_->handle);
-  state_->handle = os::InvalidHandle();
-  if (state_->prevHandle != os::InvalidHandle()) Sync().CloseHandle(state_->prevHandle);
-  state_->prevHandle = os::InvalidHandle();
+  state_->handle.reset();
+  state_->prevHandle.reset();
   state_->threadId = 0;
   state_->running = false;
 }
@@ -82,16 +80,16 @@ bool QVThread::Start() {
   if (state_->proc == nullptr) return false;
   AddRef();  // the new thread's reference
   std::uint32_t threadId = 0;
-  os::Handle handle = Sync().BeginThreadSuspended(&QVThread::ThreadProc, this, &threadId);
-  if (handle == nullptr) {
+  os::UniqueKernelHandle handle(Sync().BeginThreadSuspended(&QVThread::ThreadProc, this, &threadId));
+  if (!handle) {
     Release();
     ResetLocked();
     return false;
   }
-  state_->handle = handle;
+  state_->handle = std::move(handle);
   state_->threadId = threadId;
   state_->running = true;
-  if (Sync().ResumeThread(handle) == os::kResumeFailed) {
+  if (Sync().ResumeThread(state_->handle.get()) == os::kResumeFailed) {
     Release();
     ResetLocked();
     return false;
@@ -125,9 +123,7 @@ std::uint32_t QVThread::ThreadProc(void* param) {
   }
   {
     CriticalSectionGuard guard(state->lock.get());
-    if (state->prevHandle != os::InvalidHandle()) Sync().CloseHandle(state->prevHandle);
-    state->prevHandle = state->handle;
-    state->handle = os::InvalidHandle();
+    state->prevHandle = std::move(state->handle);
     // The id goes with the thread: it may belong to another thread once prevHandle is closed.
     state->threadId = 0;
     state->running = false;
@@ -142,20 +138,19 @@ void QVThread::Join() {
     os::Handle handle;
     {
       CriticalSectionGuard guard(state_->lock.get());
-      handle = state_->handle;
+      if (!state_->handle) return;
+      handle = state_->handle.get();
     }
-    if (handle == os::InvalidHandle()) return;
     const std::uint32_t result = Sync().WaitForSingleObject(handle, 10000);
     if (result == os::kWaitObject0) {
       if (state_ != nullptr) {
         CriticalSectionGuard guard(state_->lock.get());
         // Only the thread waited for is cleaned up: another host thread may have started the
         // next pass meanwhile, and its thread stays as it is.
-        if (state_->handle == handle) {
+        if (state_->handle.get() == handle) {
           ResetLocked();
-        } else if (state_->prevHandle == handle) {
-          Sync().CloseHandle(state_->prevHandle);
-          state_->prevHandle = os::InvalidHandle();
+        } else if (state_->prevHandle.get() == handle) {
+          state_->prevHandle.reset();
         }
       }
       return;
@@ -169,9 +164,10 @@ void QVThread::WaitForFinishedThread() {
   os::Handle handle;
   {
     CriticalSectionGuard guard(state_->lock.get());
-    handle = state_->prevHandle;
+    if (!state_->prevHandle) return;
+    handle = state_->prevHandle.get();
   }
-  if (handle != os::InvalidHandle()) Sync().WaitForSingleObject(handle, os::kInfinite);
+  Sync().WaitForSingleObject(handle, os::kInfinite);
 }
 
 }  // namespace QV

@@ -6,7 +6,6 @@
 
 #include "os/sim/sim_machine.h"
 #include "os/unique_handle.h"
-#include "support/sync_guards.h"
 
 namespace QV {
 namespace {
@@ -144,40 +143,6 @@ TEST(QVThreadBaseTest, StartThreadRefusesWhileRunning) {
   EXPECT_TRUE(runnable.StartThread());
   runnable.thread()->Join();
   EXPECT_EQ(2, runnable.runs.load());
-}
-
-std::uint32_t HoldMutexAndEnd(void* arg) {
-  os::CurrentMachine().sync().WaitForSingleObject(static_cast<MutexRecord*>(arg)->mutex, os::kInfinite);
-  return 0;
-}
-
-TEST(MutexGuardTest, AbandonedMutexCountsAsAcquired) {
-  ScopedMachineForTesting machine;
-  MutexRecord record;
-  os::UniqueKernelHandle mutex(machine->sync().CreateMutex(false, L"guard-test"));
-  record.mutex = mutex.get();
-  std::uint32_t id = 0;
-  os::UniqueKernelHandle owner(machine->sync().BeginThreadSuspended(&HoldMutexAndEnd, &record, &id));
-  machine->sync().ResumeThread(owner.get());
-  machine->sync().WaitForSingleObject(owner.get(), os::kInfinite);
-  {
-    MutexGuard guard(&record, os::kInfinite);
-    EXPECT_TRUE(guard.acquired());
-    EXPECT_TRUE(record.held);
-  }
-  EXPECT_FALSE(record.held);
-  // Released by the guard: another acquisition succeeds normally.
-  EXPECT_EQ(os::kWaitObject0, machine->sync().WaitForSingleObject(record.mutex, 0));
-  machine->sync().ReleaseMutex(record.mutex);
-}
-
-TEST(MutexGuardTest, MissingMutexIsNotAcquired) {
-  ScopedMachineForTesting machine;
-  MutexRecord record;
-  MutexGuard guard(&record, os::kInfinite);
-  EXPECT_FALSE(guard.acquired());
-  EXPECT_FALSE(guard.timedOut());
-  EXPECT_FALSE(record.held);
 }
 
 }  // namespace

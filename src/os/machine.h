@@ -30,7 +30,16 @@ class Machine {
   virtual Shell& shell() = 0;
   virtual Files& files() = 0;
   virtual Text& text() = 0;
-  virtual System& system() = 0;
+  // The process services, which a backend implements in one object; callers take the part
+  // they need.
+  virtual ProcessServices& processServices() = 0;
+  Process& process() { return processServices(); }
+  Environment& environment() { return processServices(); }
+  Libraries& libraries() { return processServices(); }
+  CrashGuard& crashGuard() { return processServices(); }
+  ShellFolders& shellFolders() { return processServices(); }
+  Security& security() { return processServices(); }
+  Com& com() { return processServices(); }
   virtual Version& version() = 0;
 };
 

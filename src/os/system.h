@@ -1,4 +1,5 @@
-// Process, environment, local time, module names, and libraries with their entry points.
+// Process, environment, local time, module names, libraries with their entry points, the crash
+// guard, shell folders, security descriptors and COM.
 #pragma once
 
 #include <cstdint>
@@ -68,19 +69,26 @@ constexpr std::int32_t kClassNotRegistered = static_cast<std::int32_t>(0x8004015
 // A routine run by CallGuarded.
 using GuardedRoutine = void (*)(void* context);
 
-class System {
- public:
-  virtual ~System() = default;
+// The process-level services, in parts by concern. A backend may implement several parts in
+// one object; callers reach each through its own accessor of the machine.
 
+// The current process: its id, the local time, module names.
+class Process {
+ public:
+  virtual ~Process() = default;
   virtual std::uint32_t GetCurrentProcessId() = 0;
   virtual void GetLocalTime(LocalTime* time) = 0;
-
   // GetModuleFileNameW into a buffer of capacity characters; null is the host's executable.
   // Returns the length written (0 on failure), the text cut as Windows cuts it.
   virtual std::uint32_t GetModuleFileName(ModuleHandle module, std::uint32_t capacity, std::wstring* path) = 0;
   // VirtualQuery's allocation base of the region holding address: the module that contains it.
   virtual ModuleHandle GetModuleOfAddress(const void* address) = 0;
+};
 
+// The process's environment variables.
+class Environment {
+ public:
+  virtual ~Environment() = default;
   // GetEnvironmentVariableW into a buffer of capacity characters: the length written, or the
   // size needed (terminator included) when it does not fit, or 0 with the last error.
   virtual std::uint32_t GetEnvironmentVariable(const std::wstring& name, std::uint32_t capacity,
@@ -89,24 +97,42 @@ class System {
   // number of characters the expansion needs, terminator included, or 0 on failure.
   virtual std::uint32_t ExpandEnvironmentStrings(const std::wstring& text, std::uint32_t capacity,
                                                  std::wstring* expanded) = 0;
+};
 
+// Libraries loaded at run time and their entry points.
+class Libraries {
+ public:
+  virtual ~Libraries() = default;
   // LoadLibraryW with the name as passed; GetProcAddress by name.
   virtual ModuleHandle LoadLibrary(const std::wstring& name) = 0;
   virtual EntryPoint GetProcAddress(ModuleHandle module, const char* name) = 0;
+};
 
+// The crash guard.
+class CrashGuard {
+ public:
+  virtual ~CrashGuard() = default;
   // Runs routine(context). False when a structured exception escaped it: the routine was
   // abandoned where the exception was raised.
   virtual bool CallGuarded(GuardedRoutine routine, void* context) = 0;
+};
 
-  // Shell32 and Ole32, through entry points looked up by the caller.
+// Shell special folders: Shell32 and Ole32, through entry points looked up by the caller.
+class ShellFolders {
+ public:
+  virtual ~ShellFolders() = default;
   // SHGetSpecialFolderLocation(null window, folder, list): an HRESULT.
   virtual std::int32_t CallShGetSpecialFolderLocation(EntryPoint fn, int folder, ItemList* list) = 0;
   // SHGetPathFromIDListW into path, which holds at least 260 characters.
   virtual bool CallShGetPathFromIdList(EntryPoint fn, ItemList list, wchar_t* path) = 0;
   virtual void CallCoTaskMemFree(EntryPoint fn, void* memory) = 0;
+};
 
-  // Advapi32's security calls, through entry points looked up by the caller, building a
-  // descriptor whose access list grants one well-known group a mask.
+// Advapi32's security calls, through entry points looked up by the caller, building a
+// descriptor whose access list grants one well-known group a mask, and a mutex created with it.
+class Security {
+ public:
+  virtual ~Security() = default;
   virtual bool CallInitializeSecurityDescriptor(EntryPoint fn, SecurityBuffers* buffers) = 0;
   // AllocateAndInitializeSid for the Everyone group (S-1-1-0); freed with CallFreeSid.
   virtual bool CallAllocateEveryoneSid(EntryPoint fn, void** sid) = 0;
@@ -120,9 +146,13 @@ class System {
   // Sync::CreateMutex; the handle is closed with Sync::CloseHandle.
   virtual Handle CreateMutexWithSecurity(const SecurityBuffers* security, bool initialOwner,
                                          const std::wstring& name) = 0;
+};
 
-  // COM: Ole32's start-up and object creation through entry points looked up by the caller, and
-  // IUnknown's QueryInterface and Release on an object the caller holds. Results are HRESULTs.
+// COM: Ole32's start-up and object creation through entry points looked up by the caller, and
+// IUnknown's QueryInterface and Release on an object the caller holds. Results are HRESULTs.
+class Com {
+ public:
+  virtual ~Com() = default;
   // CoInitialize(null).
   virtual std::int32_t CallCoInitialize(EntryPoint fn) = 0;
   virtual void CallCoUninitialize(EntryPoint fn) = 0;
@@ -133,5 +163,14 @@ class System {
   // Returns the count left.
   virtual std::uint32_t ReleaseObject(ComObject object) = 0;
 };
+
+// Every part above, as a backend implements them together.
+class ProcessServices : public Process,
+                        public Environment,
+                        public Libraries,
+                        public CrashGuard,
+                        public ShellFolders,
+                        public Security,
+                        public Com {};
 
 }  // namespace os

@@ -180,11 +180,10 @@ bool ConvertToWide(const CodePageConverter& converter, const char* bytes, std::s
   const std::uint32_t source = converter.pair >> 16;
   if (!IsUtf16(source) && source != kNoCodePage) {
     // From an 8-bit code page the wide text is what the system's conversion gives, up to its
-    // first zero character: no UTF-16 bytes in between, so a large text is held once.
+    // first zero character: no UTF-16 bytes in between, so a large text is held once. A
+    // conversion the system refuses gives an empty text and success, as ConvertBytes does.
     if (bytes == nullptr || count == 0 || count > static_cast<std::size_t>(INT_MAX / 4)) return Fail(EINVAL);
-    bool ok = true;
-    std::wstring wide = MultiByteToWide(bytes, static_cast<int>(count), source, &ok);
-    if (!ok) return Fail(EINVAL);
+    std::wstring wide = MultiByteToWide(bytes, static_cast<int>(count), source);
     const std::size_t end = wide.find(L'\0');
     if (end != std::wstring::npos) wide.resize(end);
     NormalizeAsUtf16Units(&wide);

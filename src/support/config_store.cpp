@@ -59,9 +59,8 @@ ConfigStore::~ConfigStore() = default;
 bool ConfigStore::Load(const std::wstring& path) {
   Clear();
   MutexRecord record;
-  record.mutex = os::CurrentMachine().sync().CreateMutex(false, ConfigStoreMutexName(path));
-  os::UniqueKernelHandle mutex(record.mutex);
-  if (!mutex) return false;
+  record.mutex.reset(os::CurrentMachine().sync().CreateMutex(false, ConfigStoreMutexName(path)));
+  if (!record.mutex) return false;
   std::string bytes;
   {
     MutexGuard hold(&record, kMutexWaitMs);

@@ -64,7 +64,7 @@ os::ModuleHandle LoadLibraryCached(const std::wstring& name) {
   }
   // Loading runs outside the lock: two threads that miss together may both load and both append;
   // the first entry answers later lookups.
-  os::ModuleHandle module = os::CurrentMachine().system().LoadLibrary(name);
+  os::ModuleHandle module = os::CurrentMachine().libraries().LoadLibrary(name);
   if (module == nullptr) return nullptr;
   CriticalSectionGuard guard(cache.lock.get());
   cache.entries.emplace_back(name, module);
@@ -74,7 +74,7 @@ os::ModuleHandle LoadLibraryCached(const std::wstring& name) {
 os::EntryPoint LookUpEntryPoint(const std::wstring& library, const char* function) {
   os::ModuleHandle module = LoadLibraryCached(library);
   if (module == nullptr) return nullptr;
-  return os::CurrentMachine().system().GetProcAddress(module, function);
+  return os::CurrentMachine().libraries().GetProcAddress(module, function);
 }
 
 }  // namespace QV

@@ -17,7 +17,7 @@ const char kModuleAnchor = 0;
 // The three shell calls of the application-data lookup, run under a guard: whatever structured
 // exception they raise abandons the routine. It allocates nothing, so abandoning it leaks nothing.
 struct ShellRoute {
-  os::System* system;
+  os::ShellFolders* folders;
   os::EntryPoint getFolderLocation;
   os::EntryPoint getPathFromList;
   os::EntryPoint freeMemory;
@@ -28,22 +28,22 @@ struct ShellRoute {
 void RunShellRoute(void* context) {
   ShellRoute& route = *static_cast<ShellRoute*>(context);
   os::ItemList list = nullptr;
-  if (route.system->CallShGetSpecialFolderLocation(route.getFolderLocation, os::kCsidlAppData, &list) >= 0) {
-    route.found = route.system->CallShGetPathFromIdList(route.getPathFromList, list, route.path);
+  if (route.folders->CallShGetSpecialFolderLocation(route.getFolderLocation, os::kCsidlAppData, &list) >= 0) {
+    route.found = route.folders->CallShGetPathFromIdList(route.getPathFromList, list, route.path);
   }
-  if (list != nullptr) route.system->CallCoTaskMemFree(route.freeMemory, list);
+  if (list != nullptr) route.folders->CallCoTaskMemFree(route.freeMemory, list);
 }
 
 bool AppDataFromShell(std::wstring* path) {
   ShellRoute route{};
-  route.system = &os::CurrentMachine().system();
+  route.folders = &os::CurrentMachine().shellFolders();
   route.getFolderLocation = LookUpEntryPoint(L"Shell32.dll", "SHGetSpecialFolderLocation");
   route.getPathFromList = LookUpEntryPoint(L"Shell32.dll", "SHGetPathFromIDListW");
   route.freeMemory = LookUpEntryPoint(L"Ole32.dll", "CoTaskMemFree");
   if (route.getFolderLocation == nullptr || route.getPathFromList == nullptr || route.freeMemory == nullptr) {
     return false;
   }
-  if (!route.system->CallGuarded(&RunShellRoute, &route) || !route.found) return false;
+  if (!os::CurrentMachine().crashGuard().CallGuarded(&RunShellRoute, &route) || !route.found) return false;
   route.path[kShellPathChars - 1] = L'\0';
   *path = route.path;
   return true;
@@ -52,9 +52,9 @@ bool AppDataFromShell(std::wstring* path) {
 }  // namespace
 
 std::wstring GetModuleDir() {
-  os::System& system = os::CurrentMachine().system();
+  os::Process& process = os::CurrentMachine().process();
   std::wstring path;
-  if (system.GetModuleFileName(system.GetModuleOfAddress(&kModuleAnchor), kModulePathChars, &path) == 0) {
+  if (process.GetModuleFileName(process.GetModuleOfAddress(&kModuleAnchor), kModulePathChars, &path) == 0) {
     return std::wstring();
   }
   const std::size_t cut = path.rfind(L'\\');
@@ -71,7 +71,7 @@ bool GetAppDataDir(std::wstring* path) {
     path->clear();
     std::wstring value;
     const std::uint32_t length =
-        os::CurrentMachine().system().GetEnvironmentVariable(L"APPDATA", kEnvironmentChars - 1, &value);
+        os::CurrentMachine().environment().GetEnvironmentVariable(L"APPDATA", kEnvironmentChars - 1, &value);
     if (length > 0 && length < kEnvironmentChars - 1) *path = value;
   }
   return !path->empty();
@@ -87,12 +87,12 @@ std::wstring GetSuiteConfigDir() {
 
 std::wstring ExpandEnvironment(const std::wstring& text) {
   if (text.find(L'%') == std::wstring::npos) return text;
-  os::System& system = os::CurrentMachine().system();
+  os::Environment& environment = os::CurrentMachine().environment();
   std::wstring unused;
-  const std::uint32_t needed = system.ExpandEnvironmentStrings(text, 0, &unused);
+  const std::uint32_t needed = environment.ExpandEnvironmentStrings(text, 0, &unused);
   if (needed == 0) return text;
   std::wstring expanded;
-  const std::uint32_t length = system.ExpandEnvironmentStrings(text, needed + 1, &expanded);
+  const std::uint32_t length = environment.ExpandEnvironmentStrings(text, needed + 1, &expanded);
   if (length == 0 || length > needed) return text;
   return expanded;
 }

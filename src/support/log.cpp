@@ -1,6 +1,6 @@
 #include "support/log.h"
 
-#include "support/debugger.h"
+#include "support/logger.h"
 #include "support/log_capture_hook.h"
 
 namespace QV {

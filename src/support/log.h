@@ -26,6 +26,18 @@ void LogStatement(std::uint32_t level, const wchar_t* message, const char* sourc
 // capture. Callers that compose a message ask first, so a silent logger does no composing.
 bool IsLogStatementWanted(std::uint32_t level);
 
+// The one way to write a log statement: LINKMEND_LOG(level, function, message) carries the
+// statement's own source file and line, and function, the qualified function name the record
+// shows (a wide text such as L"QV::QVCheckWinHttp::IsWinHttpConnectOk"). message, a wide C string
+// or a std::wstring expression, is evaluated only when the statement is wanted, so a silent
+// logger composes nothing. Read anything the message needs from the thread's last error first.
+#define LINKMEND_LOG(level, function, message)                                  \
+  do {                                                                          \
+    if (::QV::IsLogStatementWanted(level)) {                                    \
+      ::QV::LogStatement((level), (message), __FILE__, (function), __LINE__);   \
+    }                                                                           \
+  } while (false)
+
 namespace testing {
 
 // Collects the messages of every log statement made while it lives, whatever the logger's

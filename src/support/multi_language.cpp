@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "os/machine.h"
 #include "support/library_cache.h"
@@ -24,40 +25,40 @@ void AppendNew(const std::vector<std::uint32_t>& found, std::vector<std::uint32_
 
 ComSession::ComSession() {
   if (os::EntryPoint initialize = LookUpEntryPoint(L"Ole32.dll", "CoInitialize")) {
-    initialized_ = Succeeded(os::CurrentMachine().system().CallCoInitialize(initialize));
+    initialized_ = Succeeded(os::CurrentMachine().com().CallCoInitialize(initialize));
   }
 }
 
 ComSession::~ComSession() {
   if (!initialized_) return;
   if (os::EntryPoint uninitialize = LookUpEntryPoint(L"Ole32.dll", "CoUninitialize")) {
-    os::CurrentMachine().system().CallCoUninitialize(uninitialize);
+    os::CurrentMachine().com().CallCoUninitialize(uninitialize);
   }
 }
 
 MultiLanguage::MultiLanguage() {
   os::EntryPoint create = LookUpEntryPoint(L"Ole32.dll", "CoCreateInstance");
   if (create == nullptr) return;
-  os::System& system = os::CurrentMachine().system();
-  os::ComObject object = nullptr;
-  if (!Succeeded(system.CallCoCreateInstance(create, os::kClsidCMultiLanguage, os::kClsCtxInprocServer,
-                                              os::kIidIMultiLanguage, &object)) ||
-      object == nullptr) {
+  os::Com& com = os::CurrentMachine().com();
+  os::UniqueComObject object;
+  if (!Succeeded(com.CallCoCreateInstance(create, os::kClsidCMultiLanguage, os::kClsCtxInprocServer,
+                                              os::kIidIMultiLanguage, object.receive()))) {
     return;
   }
-  unknown_ = object;
-  os::ComObject found = nullptr;
-  if (Succeeded(system.QueryInterface(unknown_, os::kIidIMultiLanguage2, &found))) detector_ = found;
-  found = nullptr;
-  if (Succeeded(system.QueryInterface(unknown_, os::kIidIMultiLanguage3, &found))) outbound_ = found;
-}
-
-MultiLanguage::~MultiLanguage() {
-  os::System& system = os::CurrentMachine().system();
-  for (os::ComObject object : {outbound_, detector_, unknown_}) {
-    if (object != nullptr) system.ReleaseObject(object);
+  unknown_ = std::move(object);
+  if (!unknown_) return;
+  // Each interface is kept only when the query succeeded.
+  os::UniqueComObject found;
+  if (Succeeded(com.QueryInterface(unknown_.get(), os::kIidIMultiLanguage2, found.receive()))) {
+    detector_ = std::move(found);
+  }
+  found.reset();
+  if (Succeeded(com.QueryInterface(unknown_.get(), os::kIidIMultiLanguage3, found.receive()))) {
+    outbound_ = std::move(found);
   }
 }
+
+MultiLanguage::~MultiLanguage() = default;
 
 std::string PadForDetection(const char* bytes, std::size_t count) {
   std::string padded(bytes, count);
@@ -70,7 +71,7 @@ std::string PadForDetection(const char* bytes, std::size_t count) {
 
 bool MultiLanguage::CollectCandidates(const char* bytes, std::size_t count, std::vector<std::uint32_t>* codePages) {
   codePages->clear();
-  if (detector_ == nullptr || count == 0 || count > static_cast<std::size_t>(INT_MAX)) return false;
+  if (!detector_ || count == 0 || count > static_cast<std::size_t>(INT_MAX)) return false;
   const std::string input = PadForDetection(bytes, count);
   os::Text& text = os::CurrentMachine().text();
   const int length = static_cast<int>(input.size());
@@ -81,7 +82,7 @@ bool MultiLanguage::CollectCandidates(const char* bytes, std::size_t count, std:
   } passes[] = {{text.GetACP(), 1}, {0, kDetectionRoom}};
   for (const auto& pass : passes) {
     std::vector<std::uint32_t> found;
-    const std::int32_t result = text.DetectInputCodepage(detector_, 0, pass.preferred, input.data(), length,
+    const std::int32_t result = text.DetectInputCodepage(detector_.get(), 0, pass.preferred, input.data(), length,
                                                          pass.room, &found);
     if (result == os::kSOk || result == os::kSFalse) {
       detected = true;
@@ -92,10 +93,10 @@ bool MultiLanguage::CollectCandidates(const char* bytes, std::size_t count, std:
 }
 
 bool MultiLanguage::OutboundHas(const std::wstring& text, std::uint32_t codePage) {
-  if (outbound_ == nullptr || text.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  if (!outbound_ || text.size() > static_cast<std::size_t>(INT_MAX)) return false;
   std::vector<std::uint32_t> found;
   const std::int32_t result = os::CurrentMachine().text().DetectOutboundCodePage(
-      outbound_, os::kMlDetectValid, text.data(), static_cast<int>(text.size()), kDetectionRoom, &found);
+      outbound_.get(), os::kMlDetectValid, text.data(), static_cast<int>(text.size()), kDetectionRoom, &found);
   if (result != os::kSOk && result != os::kSFalse) return false;
   return std::find(found.begin(), found.end(), codePage) != found.end();
 }

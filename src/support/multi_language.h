@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "os/system.h"
+#include "os/unique_handle.h"
 
 namespace QV {
 
@@ -41,9 +42,10 @@ class MultiLanguage {
   bool OutboundHas(const std::wstring& text, std::uint32_t codePage);
 
  private:
-  os::ComObject unknown_ = nullptr;
-  os::ComObject detector_ = nullptr;  // IMultiLanguage2
-  os::ComObject outbound_ = nullptr;  // IMultiLanguage3
+  // Released in the reverse order: the interfaces before the object they were queried from.
+  os::UniqueComObject unknown_;
+  os::UniqueComObject detector_;  // IMultiLanguage2
+  os::UniqueComObject outbound_;  // IMultiLanguage3
 };
 
 // The bytes that detection sees for input shorter than 256 bytes: with d = 256 - length,

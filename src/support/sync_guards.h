@@ -2,6 +2,7 @@
 #pragma once
 
 #include "os/machine.h"
+#include "os/unique_handle.h"
 
 namespace QV {
 
@@ -24,9 +25,9 @@ class CriticalSectionGuard {
   os::CriticalSection* section_;
 };
 
-// A mutex and whether this process currently holds it.
+// A mutex, owned, and whether this process currently holds it.
 struct MutexRecord {
-  os::Handle mutex = nullptr;
+  os::UniqueKernelHandle mutex;
   bool held = false;
 };
 
@@ -37,11 +38,11 @@ struct MutexRecord {
 class MutexGuard {
  public:
   MutexGuard(MutexRecord* record, std::uint32_t milliseconds) : record_(record) {
-    if (record_ == nullptr || record_->mutex == nullptr) {
+    if (record_ == nullptr || !record_->mutex) {
       record_ = nullptr;
       return;
     }
-    const std::uint32_t result = os::CurrentMachine().sync().WaitForSingleObject(record_->mutex, milliseconds);
+    const std::uint32_t result = os::CurrentMachine().sync().WaitForSingleObject(record_->mutex.get(), milliseconds);
     if (result == os::kWaitObject0 || result == os::kWaitAbandoned) {
       record_->held = true;
     } else {
@@ -61,7 +62,7 @@ class MutexGuard {
     if (record_ == nullptr) return;
     // Cleared while the mutex is still ours: the record is shared by every thread that takes it.
     record_->held = false;
-    os::CurrentMachine().sync().ReleaseMutex(record_->mutex);
+    os::CurrentMachine().sync().ReleaseMutex(record_->mutex.get());
     record_ = nullptr;
   }
 

@@ -13,7 +13,7 @@ namespace {
 class FilesContractTest : public ContractTest {
  protected:
   FilesContractTest() {
-    dir_ = L"C:\\linkmend-contract-" + std::to_wstring(machine().system().GetCurrentProcessId());
+    dir_ = L"C:\\linkmend-contract-" + std::to_wstring(machine().process().GetCurrentProcessId());
     RemoveTree(dir_);
     EXPECT_TRUE(files().CreateDirectory(dir_));
   }

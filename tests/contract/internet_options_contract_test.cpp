@@ -12,11 +12,10 @@ namespace {
 class InternetOptionsContractTest : public ContractTest {
  protected:
   void SetUp() override {
-    os::System& system = machine().system();
-    os::ModuleHandle wininet = system.LoadLibrary(L"wininet.dll");
+    os::ModuleHandle wininet = machine().libraries().LoadLibrary(L"wininet.dll");
     ASSERT_NE(nullptr, wininet);
-    query_ = system.GetProcAddress(wininet, "InternetQueryOptionW");
-    set_ = system.GetProcAddress(wininet, "InternetSetOptionW");
+    query_ = machine().libraries().GetProcAddress(wininet, "InternetQueryOptionW");
+    set_ = machine().libraries().GetProcAddress(wininet, "InternetSetOptionW");
     ASSERT_NE(nullptr, query_);
     ASSERT_NE(nullptr, set_);
     saved_ = Query(&savedFlags_, &savedServer_);

@@ -6,7 +6,7 @@
 #include "contract/contract_machine.h"
 #include "os/unique_handle.h"
 #include "support/code_page.h"
-#include "support/debugger.h"
+#include "support/logger.h"
 #include "support/log.h"
 #include "support/path_util.h"
 
@@ -44,7 +44,6 @@ class LoggerContractTest : public ContractTest {
 
 TEST_F(LoggerContractTest, WritesTheAnsiRecordToThePerProcessFile) {
   os::Files& files = machine().files();
-  os::System& system = machine().system();
   files.CreateDirectory(L"c:\\OrvoAvScan");
   const std::string xml = R"(<Root><Global LogLevel="4" LogToFile="1"/></Root>)";
   {
@@ -55,14 +54,14 @@ TEST_F(LoggerContractTest, WritesTheAnsiRecordToThePerProcessFile) {
     ASSERT_TRUE(files.WriteFile(config.get(), xml.data(), static_cast<std::uint32_t>(xml.size()), &written));
   }
   std::wstring executable;
-  ASSERT_NE(0u, system.GetModuleFileName(nullptr, 260, &executable));
+  ASSERT_NE(0u, machine().process().GetModuleFileName(nullptr, 260, &executable));
   const std::wstring exeName = QV::GetFileNamePart(executable);
   os::LocalTime today;
-  system.GetLocalTime(&today);
+  machine().process().GetLocalTime(&today);
   wchar_t date[16];
   std::swprintf(date, 16, L"%.4d-%.2d-%.2d", today.year, today.month, today.day);
   logDir_ = L"c:\\OrvoAvScan\\Log\\" + exeName;
-  logFile_ = logDir_ + L"\\" + std::to_wstring(system.GetCurrentProcessId()) + L"_" + date + L".log";
+  logFile_ = logDir_ + L"\\" + std::to_wstring(machine().process().GetCurrentProcessId()) + L"_" + date + L".log";
 
   const std::wstring message = L"step \u00e9 \u4e2d\r\n";
   QV::LogStatement(QV::kLogLevelStep, message, "src/items/my_output.cpp", L"QV::QVNetFixItemUtil::MyOutput", 76);
@@ -73,7 +72,7 @@ TEST_F(LoggerContractTest, WritesTheAnsiRecordToThePerProcessFile) {
   ASSERT_GT(bytes.size(), 17u);
   const std::wstring time = QV::Utf8ToWide(bytes.substr(3, 12));
   const std::wstring record = L"\r\n[" + time + L"] >> [L4] [QV::QVNetFixItemUtil::MyOutput] " + message + L" << [" +
-                              exeName + L"(PID:" + std::to_wstring(system.GetCurrentProcessId()) + L")|(SID:" +
+                              exeName + L"(PID:" + std::to_wstring(machine().process().GetCurrentProcessId()) + L")|(SID:" +
                               std::to_wstring(sync().GetCurrentThreadId()) + L")|my_output.cpp(Line:76)]\r\n";
   EXPECT_EQ(QV::WideToAnsi(record), bytes);
   // Everyone alone, with every right: Windows may show the generic right mapped to the mutex's

@@ -14,27 +14,25 @@ constexpr std::int32_t kENotImpl = static_cast<std::int32_t>(0x80004001u);
 class MlangContractTest : public ContractTest {
  protected:
   void SetUp() override {
-    os::System& system = machine().system();
-    ole32_ = system.LoadLibrary(L"ole32.dll");
+    ole32_ = machine().libraries().LoadLibrary(L"ole32.dll");
     ASSERT_NE(nullptr, ole32_);
-    os::EntryPoint initialize = system.GetProcAddress(ole32_, "CoInitialize");
+    os::EntryPoint initialize = machine().libraries().GetProcAddress(ole32_, "CoInitialize");
     ASSERT_NE(nullptr, initialize);
-    const std::int32_t result = system.CallCoInitialize(initialize);
+    const std::int32_t result = machine().com().CallCoInitialize(initialize);
     ASSERT_TRUE(result == os::kSOk || result == os::kSFalse) << result;
     initialized_ = true;
-    os::EntryPoint create = system.GetProcAddress(ole32_, "CoCreateInstance");
+    os::EntryPoint create = machine().libraries().GetProcAddress(ole32_, "CoCreateInstance");
     ASSERT_NE(nullptr, create);
-    ASSERT_EQ(os::kSOk, system.CallCoCreateInstance(create, os::kClsidCMultiLanguage, os::kClsCtxInprocServer,
+    ASSERT_EQ(os::kSOk, machine().com().CallCoCreateInstance(create, os::kClsidCMultiLanguage, os::kClsCtxInprocServer,
                                                     os::kIidIMultiLanguage, &unknown_));
     ASSERT_NE(nullptr, unknown_);
   }
 
   void TearDown() override {
-    os::System& system = machine().system();
     for (os::ComObject object : {detector_, outbound_, unknown_}) {
-      if (object != nullptr) system.ReleaseObject(object);
+      if (object != nullptr) machine().com().ReleaseObject(object);
     }
-    if (initialized_) system.CallCoUninitialize(system.GetProcAddress(ole32_, "CoUninitialize"));
+    if (initialized_) machine().com().CallCoUninitialize(machine().libraries().GetProcAddress(ole32_, "CoUninitialize"));
   }
 
   os::ModuleHandle ole32_ = nullptr;
@@ -45,15 +43,14 @@ class MlangContractTest : public ContractTest {
 };
 
 TEST_F(MlangContractTest, BothDetectionInterfacesAreAvailable) {
-  os::System& system = machine().system();
-  EXPECT_EQ(os::kSOk, system.QueryInterface(unknown_, os::kIidIMultiLanguage2, &detector_));
+  EXPECT_EQ(os::kSOk, machine().com().QueryInterface(unknown_, os::kIidIMultiLanguage2, &detector_));
   EXPECT_NE(nullptr, detector_);
-  EXPECT_EQ(os::kSOk, system.QueryInterface(unknown_, os::kIidIMultiLanguage3, &outbound_));
+  EXPECT_EQ(os::kSOk, machine().com().QueryInterface(unknown_, os::kIidIMultiLanguage3, &outbound_));
   EXPECT_NE(nullptr, outbound_);
 }
 
 TEST_F(MlangContractTest, OutboundDetectionProposesCodePagesForText) {
-  ASSERT_EQ(os::kSOk, machine().system().QueryInterface(unknown_, os::kIidIMultiLanguage3, &outbound_));
+  ASSERT_EQ(os::kSOk, machine().com().QueryInterface(unknown_, os::kIidIMultiLanguage3, &outbound_));
   std::vector<std::uint32_t> codePages;
   const std::wstring text = L"127.0.0.1 localhost";
   EXPECT_EQ(os::kSOk, machine().text().DetectOutboundCodePage(outbound_, os::kMlDetectValid, text.data(),
@@ -63,7 +60,7 @@ TEST_F(MlangContractTest, OutboundDetectionProposesCodePagesForText) {
 }
 
 TEST_F(MlangContractTest, InputDetectionFindsSimplifiedChinese) {
-  ASSERT_EQ(os::kSOk, machine().system().QueryInterface(unknown_, os::kIidIMultiLanguage2, &detector_));
+  ASSERT_EQ(os::kSOk, machine().com().QueryInterface(unknown_, os::kIidIMultiLanguage2, &detector_));
   std::string bytes;
   while (bytes.size() < 300) bytes += "\xD6\xD0\xB9\xFA\xB5\xC4\xCD\xF8\xC2\xE7\xD0\xDE\xB8\xB4\xB9\xA4\xBE\xDF ";
   std::vector<std::uint32_t> codePages = {4242};

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "contract/contract_machine.h"
-#include "os/owned_handles.h"
+#include "os/unique_handle.h"
 #include "os/registry.h"
 
 namespace contract {

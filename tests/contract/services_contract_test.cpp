@@ -4,7 +4,7 @@
 #include <string>
 
 #include "contract/contract_machine.h"
-#include "os/service_handles.h"
+#include "os/unique_handle.h"
 
 namespace contract {
 namespace {

@@ -30,7 +30,7 @@ if ! grep -qE '/OrvoAvScan/Log/linkmend\.exe/[0-9]+_[0-9]{4}-[0-9]{2}-[0-9]{2}\.
 fi
 # Step texts end in CR LF themselves, so a record's tail is on the line after its head.
 if ! grep -qaE '^\[[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{3}\] >> \[L4\] \[QV::QVNetFixItemUtil::MyOutput\] ' "$logs" ||
-   ! grep -qaE '<< \[linkmend\.exe\(PID:[0-9]+\)\|\(SID:[0-9]+\)\|my_output\.cpp\(Line:76\)\]'$'\r''$' "$logs"; then
+   ! grep -qaE '<< \[linkmend\.exe\(PID:[0-9]+\)\|\(SID:[0-9]+\)\|step_output\.cpp\(Line:76\)\]'$'\r''$' "$logs"; then
   echo "expect_log_file: no step line in the log file"; head -c 2000 "$logs"; exit 1
 fi
 if grep -qa '\[L5\]' "$logs"; then echo "expect_log_file: a level-5 record was written"; exit 1; fi

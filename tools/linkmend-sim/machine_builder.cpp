@@ -5,7 +5,7 @@
 
 #include <json/json.h>
 
-#include "items/check_win_http.h"
+#include "items/web/check_win_http.h"
 #include "utf.h"
 
 namespace linkmend_sim {

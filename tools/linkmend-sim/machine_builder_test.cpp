@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "items/check_win_http.h"
+#include "items/web/check_win_http.h"
 #include "items/net_fix_item_util.h"
 #include "os/machine.h"
 

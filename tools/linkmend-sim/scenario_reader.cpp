@@ -8,7 +8,7 @@
 
 #include <json/json.h>
 
-#include "items/check_win_http.h"
+#include "items/web/check_win_http.h"
 #include "scenario.h"
 
 namespace linkmend_sim {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "os/owned_handles.h"
+#include "os/unique_handle.h"
 #include "os/sim/sim_machine.h"
 
 namespace os {

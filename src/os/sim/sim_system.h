@@ -21,7 +21,7 @@ class SimKernel;
 // What a raising call throws on the simulated machine; only CallGuarded catches it.
 struct RaisedException {};
 
-class SimSystem final : public System {
+class SimSystem final : public ProcessServices {
  public:
   // One entry of an access list: the group's SID as text and the access mask.
   struct Ace {

@@ -29,7 +29,7 @@ class Win32Machine final : public Machine {
   Shell& shell() override { return shell_; }
   Files& files() override { return files_; }
   Text& text() override { return text_; }
-  System& system() override { return system_; }
+  ProcessServices& processServices() override { return system_; }
   Version& version() override { return version_; }
 
  private:

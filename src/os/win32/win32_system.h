@@ -5,7 +5,7 @@
 namespace os {
 namespace win32 {
 
-class Win32System final : public System {
+class Win32System final : public ProcessServices {
  public:
   std::uint32_t GetCurrentProcessId() override;
   void GetLocalTime(LocalTime* time) override;

@@ -1,0 +1,298 @@
+#include "items/hosts/hosts_config_item.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "items/hosts/hosts_store.h"
+#include "items/item_table.h"
+#include "os/sim/sim_machine.h"
+#include "support/log.h"
+#include "testing/mutex_holder.h"
+
+namespace QV {
+namespace {
+
+using os::sim::ScopedMachineForTesting;
+
+constexpr const wchar_t* kHosts = L"C:\\Windows\\System32\\drivers\\etc\\hosts";
+constexpr const wchar_t* kFix = L"C:\\Windows\\System32\\drivers\\etc\\hosts.fix";
+constexpr const wchar_t* kSettings = L"C:\\Users\\user\\AppData\\Roaming\\Sentrova\\Config\\DnsAntiHijack";
+constexpr const wchar_t* kParameters = L"SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
+
+const char kStockHosts[] =
+    "# Copyright (c) 1993-2009 Microsoft Corp.\r\n"
+    "#\r\n"
+    "\r\n"
+    "   # indented comment\r\n"
+    "127.0.0.1       localhost\r\n";
+
+class HostsItemTest : public ::testing::Test {
+ protected:
+  HostsItemTest() {
+    os::RegValue path;
+    path.type = os::kRegExpandSz;
+    path.data = os::RegStringData(L"%SystemRoot%\\System32\\drivers\\etc");
+    machine_->sim_registry().Put(os::HkeyLocalMachine(), kParameters, L"DataBasePath", path);
+  }
+
+  void PutHosts(const std::string& bytes) { machine_->sim_files().PutFile(kHosts, bytes); }
+  std::string Hosts() { return machine_->sim_files().FileBytes(kHosts); }
+  void PutPins(const std::string& json) {
+    machine_->sim_files().PutFile(kSettings, "[DnsConfigSection]\r\nDnsConfigKey=" + json + "\r\n");
+  }
+
+  std::uint32_t Check() {
+    std::uint32_t fault = 0xdead;
+    CreateNetFixItem(kItemHosts)->Check(&fault);
+    return fault;
+  }
+  std::uint32_t Repair(std::uint32_t checkFault = 1) {
+    std::uint32_t result = 0xdead;
+    CreateNetFixItem(kItemHosts)->Repair(checkFault, &result);
+    return result;
+  }
+
+  ScopedMachineForTesting machine_;
+};
+
+TEST_F(HostsItemTest, LineRules) {
+  PutPins(R"([{"name":"Update.Example.com","ip":"10.0.0.5"}])");
+  QVHostsStore store;
+  ASSERT_TRUE(store.Init());
+  EXPECT_EQ(kHosts, store.hostsPath());
+  const struct {
+    std::wstring line;
+    bool acceptable;
+  } cases[] = {
+      {L"", true},
+      {L" \t ", true},
+      {L"# comment", true},
+      {L"  \t# indented comment", true},
+      {L"127.0.0.1 localhost", true},
+      {L"127.0.0.1\tLOCALHOST", true},
+      {L"  127.0.0.1   localhost  \r", true},
+      {L"::1 localhost", false},
+      {L"127.0.0.1 localhost # loopback", false},
+      {L"127.0.0.1 localhost.localdomain", false},
+      {L"10.0.0.5 update.example.com", true},
+      {L"10.0.0.5\tUPDATE.EXAMPLE.COM", true},
+      {L"10.0.0.6 update.example.com", false},
+      {L"10.0.0.5 update.example.com extra", false},
+      {L"10.0.0.5 other.example.com", false},
+      // Lines are looked at up to 399 UTF-16 units; longer ones are acceptable whatever they hold.
+      {L"1.2.3.4 evil.test " + std::wstring(382, L'x'), true},     // 400 units
+      {L"1.2.3.4 evil.test" + std::wstring(382, L' '), false},     // 399 units
+      {L"1.2.3.4 " + std::wstring(196, L'\U0001F600'), true},     // 8 + 392 units (204 characters on Linux)
+      {L"1.2.3.4 " + std::wstring(195, L'\U0001F600'), false},    // 398 units
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.acceptable, store.IsLineAcceptable(c.line, L"")) << c.line.size();
+}
+
+TEST_F(HostsItemTest, TargetedLineRule) {
+  PutPins(R"([{"name":"a.test","ip":"10.0.0.5"}])");
+  QVHostsStore store;
+  ASSERT_TRUE(store.Init());
+  EXPECT_TRUE(store.IsLineAcceptable(L"1.2.3.4 other.test", L"a.test"));   // does not name it
+  EXPECT_TRUE(store.IsLineAcceptable(L"10.0.0.5 A.TEST", L"a.test"));      // starts with its address
+  EXPECT_FALSE(store.IsLineAcceptable(L"10.0.0.6 a.test", L"a.test"));
+  EXPECT_FALSE(store.IsLineAcceptable(L"10.0.0.5 b.test", L"b.test"));     // no pin for the name
+}
+
+TEST_F(HostsItemTest, CheckFindsUnacceptableLines) {
+  const struct {
+    const char* name;
+    std::string hosts;
+    std::uint32_t fault;
+  } cases[] = {
+      {"stock", kStockHosts, 0},
+      {"ipv6 localhost", std::string(kStockHosts) + "::1 localhost\r\n", 1},
+      {"pinned line", std::string(kStockHosts) + "10.0.0.5 PINNED.test\r\n", 0},
+      {"wrong address", std::string(kStockHosts) + "10.0.0.6 pinned.test\r\n", 1},
+      {"empty", "", 0},
+      {"utf-16 with mark", std::string("\xFF\xFE" "1\0.\0" "2\0.\0" "3\0.\0" "4\0 \0x\0", 16), 1},
+  };
+  for (const auto& c : cases) {
+    PutPins(R"([{"name":"pinned.test","ip":"10.0.0.5"}])");
+    PutHosts(c.hosts);
+    EXPECT_EQ(c.fault, Check()) << c.name;
+  }
+}
+
+TEST_F(HostsItemTest, WithoutPinsEveryActiveLineButLocalhostIsAFault) {
+  PutHosts(std::string(kStockHosts) + "10.0.0.5 pinned.test\r\n");
+  EXPECT_EQ(1u, Check());
+}
+
+TEST_F(HostsItemTest, StoreThatCannotBeSetUp) {
+  PutHosts("1.2.3.4 evil.test\r\n");
+  // Invalid settings: the check reports nothing, the repair fails and leaves the file alone.
+  PutPins("{oops");
+  EXPECT_EQ(0u, Check());
+  EXPECT_EQ(1u, Repair());
+  EXPECT_EQ("1.2.3.4 evil.test\r\n", Hosts());
+  // No hosts directory in the TCP/IP parameters.
+  PutPins("[{\"name\":\"a.test\",\"ip\":\"1.1.1.1\"}]");
+  machine_->sim_registry().Put(os::HkeyLocalMachine(), kParameters, L"DataBasePath", os::RegValue{os::kRegDword, os::RegDwordData(1)});
+  EXPECT_EQ(0u, Check());
+  EXPECT_EQ(1u, Repair());
+}
+
+TEST_F(HostsItemTest, RepairCommentsOutUnacceptableLines) {
+  PutPins(R"([{"name":"pinned.test","ip":"10.0.0.5"}])");
+  PutHosts(std::string(kStockHosts) + "::1 localhost\n10.0.0.5 pinned.test\r\n127.0.0.1 localhost # x\r\n\r\n1.2.3.4 evil.test");
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ(std::string(kStockHosts) +
+                "#::1 localhost\r\n10.0.0.5 pinned.test\r\n#127.0.0.1 localhost # x\r\n\r\n#1.2.3.4 evil.test\r\n",
+            Hosts());
+  EXPECT_FALSE(machine_->sim_files().Exists(kFix));
+  EXPECT_EQ(0u, Check());
+  EXPECT_EQ(0u, machine_->sim_files().OpenHandleCount());
+}
+
+TEST_F(HostsItemTest, RepairWithoutFaultRewritesTheSameLines) {
+  PutHosts("# only\n127.0.0.1 localhost");
+  EXPECT_EQ(0u, Repair(0));
+  EXPECT_EQ("# only\r\n127.0.0.1 localhost\r\n", Hosts());
+}
+
+TEST_F(HostsItemTest, RepairOfAnEmptyOrMissingFileTouchesNothing) {
+  EXPECT_EQ(0u, Repair());
+  EXPECT_FALSE(machine_->sim_files().Exists(kHosts));
+  EXPECT_FALSE(machine_->sim_files().Exists(kFix));
+  PutHosts("");
+  EXPECT_EQ(0u, Repair());
+  EXPECT_FALSE(machine_->sim_files().Exists(kFix));
+  EXPECT_EQ("", Hosts());
+}
+
+TEST_F(HostsItemTest, RewrittenFileIsAnsiWithoutMarkUnlessAnsiCannotHoldIt) {
+  machine_->sim_text().SetAnsiCodePage(936);
+  // UTF-16 with a mark, Chinese comment: rewritten in code page 936.
+  const std::string utf16 = std::string("\xFF\xFE#\0\x2d\x4e\r\0\n\0" "1\0 \0x\0", 16);
+  PutHosts(utf16);
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("#\xD6\xD0\r\n#1 x\r\n", Hosts());
+  // A character code page 936 cannot hold: UTF-8 with its signature keeps it.
+  PutHosts("\xEF\xBB\xBF# \xC3\xA9\xE0\xB8\x81\r\n");
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("\xEF\xBB\xBF# \xC3\xA9\xE0\xB8\x81\r\n", Hosts());
+  EXPECT_EQ(0u, Check());
+}
+
+TEST_F(HostsItemTest, ReadOnlyHostsFileIsReplacedWithoutItsAttributes) {
+  PutHosts("1.2.3.4 evil.test\r\n");
+  os::Files& files = machine_->files();
+  ASSERT_TRUE(files.SetFileAttributes(kHosts, os::kFileAttributeReadOnly | os::kFileAttributeHidden |
+                                                  os::kFileAttributeSystem));
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("#1.2.3.4 evil.test\r\n", Hosts());
+  const std::uint32_t attributes = files.GetFileAttributes(kHosts);
+  EXPECT_EQ(0u, attributes & (os::kFileAttributeReadOnly | os::kFileAttributeHidden | os::kFileAttributeSystem));
+}
+
+TEST_F(HostsItemTest, SideFileCannotBeRedirected) {
+  const std::wstring victim = L"C:\\Users\\user\\victim.txt";
+  for (bool symbolic : {true, false}) {
+    machine_->sim_files().PutFile(victim, "precious");
+    PutHosts("1.2.3.4 evil.test\r\n");
+    if (symbolic) {
+      machine_->sim_files().CreateSymbolicLink(kFix, victim);
+    } else {
+      machine_->sim_files().CreateHardLink(kFix, victim);
+    }
+    EXPECT_EQ(0u, Repair()) << symbolic;
+    EXPECT_EQ("precious", machine_->sim_files().FileBytes(victim)) << symbolic;
+    EXPECT_EQ("#1.2.3.4 evil.test\r\n", Hosts()) << symbolic;
+    EXPECT_FALSE(machine_->sim_files().Exists(kFix)) << symbolic;
+  }
+}
+
+TEST_F(HostsItemTest, FailuresLeaveTheHostsFileInPlace) {
+  PutHosts("1.2.3.4 evil.test\r\n");
+  // A directory where the side file belongs: it cannot be created.
+  machine_->sim_files().MakeDirectories(kFix);
+  EXPECT_EQ(1u, Repair());
+  EXPECT_EQ("1.2.3.4 evil.test\r\n", Hosts());
+  ASSERT_TRUE(machine_->files().RemoveDirectory(kFix));
+  // The hosts file held open by another process without delete sharing: the move fails, the
+  // old file stays and so does its content.
+  os::Handle held = machine_->files().CreateFile(kHosts, os::kGenericRead, os::kFileShareRead, os::kOpenExisting, 0);
+  ASSERT_NE(os::InvalidHandle(), held);
+  EXPECT_EQ(1u, Repair());
+  EXPECT_EQ("1.2.3.4 evil.test\r\n", Hosts());
+  machine_->files().CloseHandle(held);
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("#1.2.3.4 evil.test\r\n", Hosts());
+}
+
+TEST_F(HostsItemTest, TheStoreOpensTheSuitesExistingHostsMutex) {
+  PutHosts("1.2.3.4 evil.test\r\n");
+  EXPECT_EQ(1u, Check());
+  os::Sync& sync = machine_->sync();
+  os::Handle mutex = sync.CreateMutex(false, QVHostsStore::kMutexName);
+  ASSERT_NE(nullptr, mutex);
+  {
+    QVHostsStore store;
+    EXPECT_TRUE(store.alreadyExisted());
+  }
+  sync.CloseHandle(mutex);
+}
+
+// Another process of the suite holds the hosts mutex: the check waits for it before reading.
+TEST(HostsItemMutexTest, CheckWaitsForTheHostsMutex) {
+  ScopedMachineForTesting machine(os::sim::ClockMode::kReal);
+  os::RegValue path{os::kRegSz, os::RegStringData(L"C:\\Windows\\System32\\drivers\\etc")};
+  machine->sim_registry().Put(os::HkeyLocalMachine(), kParameters, L"DataBasePath", path);
+  machine->sim_files().PutFile(kHosts, "1.2.3.4 evil.test\r\n");
+  os::Sync& sync = machine->sync();
+  os::Handle mutex = sync.CreateMutex(true, QVHostsStore::kMutexName);
+  ASSERT_NE(nullptr, mutex);
+  std::atomic<bool> done{false};
+  std::uint32_t fault = 0xdead;
+  std::thread checker([&] {
+    CreateNetFixItem(kItemHosts)->Check(&fault);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(done.load());
+  EXPECT_TRUE(sync.ReleaseMutex(mutex));
+  checker.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_EQ(1u, fault);
+  // The check released the mutex: this thread takes it at once.
+  EXPECT_EQ(os::kWaitObject0, sync.WaitForSingleObject(mutex, 0));
+  sync.ReleaseMutex(mutex);
+  sync.CloseHandle(mutex);
+}
+
+// Another owner keeps the hosts mutex: check and repair wait 30 s, then go on as for a file they
+// cannot read (no fault, nothing rewritten) and say so in the log.
+TEST_F(HostsItemTest, HeldHostsMutexCountsAsAnUnreadableFileAfterThirtySeconds) {
+  PutHosts("1.2.3.4 evil.test\r\n");
+  testing::NamedMutexHolder holder(QVHostsStore::kMutexName);
+  os::Clock& clock = machine_->clock();
+  for (const bool repair : {false, true}) {
+    const char* operation = repair ? "repair" : "check";
+    QV::testing::ScopedLogCapture capture;
+    const std::uint32_t start = clock.GetTickCount();
+    EXPECT_EQ(0u, repair ? Repair() : Check()) << operation;
+    EXPECT_EQ(30000u, clock.GetTickCount() - start) << operation;
+    const std::vector<std::wstring> messages = capture.messages();
+    EXPECT_EQ(1, std::count(messages.begin(), messages.end(),
+                            std::wstring(L"hosts mutex wait timed out, hosts file not read\r\n")))
+        << operation;
+  }
+  EXPECT_EQ("1.2.3.4 evil.test\r\n", Hosts());
+  EXPECT_FALSE(machine_->sim_files().Exists(kFix));
+  holder.LetGo();
+  EXPECT_EQ(1u, Check());
+}
+
+}  // namespace
+}  // namespace QV

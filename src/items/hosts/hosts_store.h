@@ -1,0 +1,87 @@
+// The system's hosts file as the hosts file item sees it: every active line is suspect except
+// the standard localhost line and the lines that pin a host name to the address the suite's DNS
+// anti-hijack settings give it. One store serves one check or one repair.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "items/hosts/anti_hijack_pins.h"
+#include "items/hosts/hosts_pin_index.h"
+#include "os/unique_handle.h"
+#include "support/sync_guards.h"
+
+namespace QV {
+
+class QVHostsStore {
+ public:
+  // The suite's processes serialise their access to the hosts file with this mutex.
+  static constexpr const wchar_t* kMutexName = L"A4C652B6-551C-4A59-A6B2-9ECB46820AAF";
+  // Any process of the suite may hold the mutex; after this long the file counts as unreadable.
+  static constexpr std::uint32_t kMutexWaitMs = 30000;
+  // Lines longer than this many UTF-16 units are not looked at.
+  static constexpr std::size_t kMaxLineLength = 399;
+
+  QVHostsStore();
+  ~QVHostsStore();
+  QVHostsStore(const QVHostsStore&) = delete;
+  QVHostsStore& operator=(const QVHostsStore&) = delete;
+
+  // The hosts path from the TCP/IP parameters and the anti-hijack pins; false when either
+  // cannot be had.
+  bool Init();
+  bool LoadAntiHijackPins();
+  // The whole hosts file as wide text, read while holding the suite's hosts mutex; a missing or
+  // unreadable file, or a mutex still held by another owner after kMutexWaitMs, gives false and
+  // the empty text.
+  bool ReadHostsText(std::wstring* text);
+  // True when every line is acceptable (with names: for every name).
+  bool Scan(const std::vector<std::wstring>& names);
+  // Comments out the unacceptable lines through a side file; true when done or nothing to do.
+  bool Fix(const std::vector<std::wstring>& names);
+  bool IsLineAcceptable(const std::wstring& line, const std::wstring& name) const;
+  // Moves the side file over the hosts file.
+  bool ReplaceHostsFile(const std::wstring& fixPath);
+
+  const std::wstring& hostsPath() const { return hostsPath_; }
+  const AntiHijackPins& pins() const { return pins_; }
+  bool alreadyExisted() const { return alreadyExisted_; }
+
+ private:
+  // The line rule with a buffer for the squeezed line, reused from line to line.
+  bool IsLineAcceptable(const std::wstring& line, const std::wstring& name, std::wstring* squeezed) const;
+  bool IsLineAcceptableForAll(const std::wstring& line, const std::vector<std::wstring>& names,
+                              std::wstring* squeezed) const;
+  bool WriteSideFile(const std::wstring& fixPath, const std::string& bytes, os::UniqueFileHandle* file);
+
+  AntiHijackPins pins_;
+  HostsPinIndex pinIndex_;
+  std::wstring hostsPath_;
+  MutexRecord lock_;
+  bool alreadyExisted_ = false;
+};
+
+// Reads the lines of a hosts text one by one without copying the text: every line feed ends a
+// line (an empty one included), the text after the last one is a line only when it is not empty,
+// and carriage returns are left out wherever they stand.
+class HostsLineReader {
+ public:
+  explicit HostsLineReader(const std::wstring& text) : text_(text) {}
+  // The next line into *line (its buffer is reused); false when there is none.
+  bool Next(std::wstring* line);
+
+ private:
+  const std::wstring& text_;
+  std::size_t at_ = 0;
+  bool done_ = false;
+};
+
+// The lines of a hosts text as HostsLineReader reads them.
+std::vector<std::wstring> HostsLines(const std::wstring& text);
+
+// The bytes of the rewritten hosts file from its text, each line already ending in CR LF: the
+// ANSI code page when it holds every character, else UTF-8 with its signature so that nothing
+// is lost.
+std::string EncodeHostsText(const std::wstring& text);
+
+}  // namespace QV
