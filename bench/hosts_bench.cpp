@@ -83,13 +83,14 @@ void WriteFloor(const std::string& bytes) {
   files.WriteFile(file.get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written);
 }
 
-// The check of a file as a repair leaves it: every line is read and judged. Goals: at most
-// 150 ms, and at most 3x the floor.
-void BM_HostsCheckWholeFile(benchmark::State& state) {
+// Times the check of a hosts file holding bytes beside the floor of reading, converting and
+// splitting the same bytes; a check that does not give expectedFault ends the benchmark.
+void CheckBesideFloor(benchmark::State& state, const std::string& bytes, std::uint32_t expectedFault,
+                      const char* wrongFault) {
   os::sim::ScopedMachineForTesting machine(os::sim::ClockMode::kReal);
   SetUpMachine(machine.machine());
-  machine->sim_files().PutFile(kHosts, Fixture().commented);
-  machine->sim_files().PutFile(kFloorFile, Fixture().commented);
+  machine->sim_files().PutFile(kHosts, bytes);
+  machine->sim_files().PutFile(kFloorFile, bytes);
   double checkSeconds = 0;
   double floorSeconds = 0;
   for (auto _ : state) {
@@ -98,7 +99,7 @@ void BM_HostsCheckWholeFile(benchmark::State& state) {
     const double check = Seconds(start);
     state.SetIterationTime(check);
     checkSeconds += check;
-    if (fault != 0) state.SkipWithError("the repaired file still has a fault");
+    if (fault != expectedFault) state.SkipWithError(wrongFault);
     start = bench::ThreadCpuSeconds();
     benchmark::DoNotOptimize(ReadConvertSplit(kFloorFile));
     floorSeconds += Seconds(start);
@@ -106,30 +107,18 @@ void BM_HostsCheckWholeFile(benchmark::State& state) {
   state.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1000, benchmark::Counter::kAvgIterations);
   state.counters["check_over_floor"] = checkSeconds / floorSeconds;
 }
+
+// The check of a file as a repair leaves it: every line is read and judged. Goals: at most
+// 150 ms, and at most 3x the floor.
+void BM_HostsCheckWholeFile(benchmark::State& state) {
+  CheckBesideFloor(state, Fixture().commented, 0, "the repaired file still has a fault");
+}
 BENCHMARK(BM_HostsCheckWholeFile)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The check of the blocking list itself: it ends at the first line that is not acceptable, so
 // the read dominates.
 void BM_HostsCheckBlockingList(benchmark::State& state) {
-  os::sim::ScopedMachineForTesting machine(os::sim::ClockMode::kReal);
-  SetUpMachine(machine.machine());
-  machine->sim_files().PutFile(kHosts, Fixture().bytes);
-  machine->sim_files().PutFile(kFloorFile, Fixture().bytes);
-  double checkSeconds = 0;
-  double floorSeconds = 0;
-  for (auto _ : state) {
-    double start = bench::ThreadCpuSeconds();
-    const std::uint32_t fault = Check();
-    const double check = Seconds(start);
-    state.SetIterationTime(check);
-    checkSeconds += check;
-    if (fault != 1) state.SkipWithError("the blocking list was not found at fault");
-    start = bench::ThreadCpuSeconds();
-    benchmark::DoNotOptimize(ReadConvertSplit(kFloorFile));
-    floorSeconds += Seconds(start);
-  }
-  state.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1000, benchmark::Counter::kAvgIterations);
-  state.counters["check_over_floor"] = checkSeconds / floorSeconds;
+  CheckBesideFloor(state, Fixture().bytes, 1, "the blocking list was not found at fault");
 }
 BENCHMARK(BM_HostsCheckBlockingList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
