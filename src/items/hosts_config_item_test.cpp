@@ -10,6 +10,8 @@
 #include "items/hosts_store.h"
 #include "items/item_table.h"
 #include "os/sim/sim_machine.h"
+#include "support/log.h"
+#include "support/text_file.h"
 
 namespace QV {
 namespace {
@@ -239,6 +241,48 @@ TEST_F(HostsItemTest, TheStoreOpensTheSuitesExistingHostsMutex) {
     EXPECT_TRUE(store.alreadyExisted());
   }
   sync.CloseHandle(mutex);
+}
+
+// A hosts file the store cannot read in full could hide lines from the check: it is a fault, and
+// the repair leaves it as it is rather than rewrite what it read of it.
+TEST_F(HostsItemTest, FilesThatCannotBeReadInFullAreFaultsAndKept) {
+  const std::string evil = "1.2.3.4 evil.test\r\n";
+  const std::string hidden = std::string(kStockHosts) + std::string(1, '\0') + evil;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const wchar_t* reason;
+  };
+  const Case cases[] = {
+      {"unmarked, zero byte", hidden, L"zero character"},
+      {"unmarked, zero byte, even length", hidden + "#", L"zero character"},
+      {"unmarked, zero unit", std::string("1\0.\0", 4) + std::string(2, '\0') + "2\0", L"zero character"},
+      {"utf-8 mark, zero byte", "\xEF\xBB\xBF" + hidden, L"zero character"},
+      {"utf-16le mark, zero unit", std::string("\xFF\xFE#\0\0\0" "1\0", 8), L"zero character"},
+      {"utf-16be mark, zero unit", std::string("\xFE\xFF\0#\0\0\0" "1", 8), L"zero character"},
+      {"utf-16le mark, odd byte count", std::string("\xFF\xFE" "1\0.\0" "2\0 \0x\0\r\0\n\0" "y", 17),
+       L"read in full"},
+      {"larger than the read limit", std::string(kStockHosts) + evil + std::string(TextFile::kMaxSize, ' '),
+       L"read limit"},
+  };
+  for (const Case& c : cases) {
+    PutHosts(c.bytes);
+    testing::ScopedLogCapture capture;
+    EXPECT_EQ(1u, Check()) << c.name;
+    EXPECT_EQ(1u, Repair()) << c.name;
+    EXPECT_TRUE(Hosts() == c.bytes) << c.name;
+    EXPECT_FALSE(machine_->sim_files().Exists(kFix)) << c.name;
+    int reasons = 0;
+    for (const std::wstring& message : capture.messages()) {
+      if (message.find(c.reason) != std::wstring::npos) ++reasons;
+    }
+    EXPECT_EQ(2, reasons) << c.name;  // one from the check, one from the repair
+  }
+  // Zero bytes that are part of UTF-16 characters hide nothing: such a file is read as before.
+  PutHosts(std::string("\xFF\xFE" "1\0 \0x\0", 8));
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("#1 x\r\n", Hosts());
 }
 
 // Another process of the suite holds the hosts mutex: the check waits for it before reading.

@@ -7,6 +7,7 @@
 #include "support/code_page.h"
 #include "support/library_cache.h"
 #include "support/locations.h"
+#include "support/log.h"
 #include "support/path_util.h"
 #include "support/text_file.h"
 #include "support/text_util.h"
@@ -54,6 +55,25 @@ std::wstring Squeeze(const std::wstring& line) {
   return squeezed;
 }
 
+// Logs why the hosts file is taken as suspect without looking at its lines. True when it is.
+bool IsRefusedHostsFile(TextFile::Refusal refusal, const wchar_t* function, int line) {
+  switch (refusal) {
+    case TextFile::Refusal::kNone: return false;
+    case TextFile::Refusal::kTooLarge:
+      LogStatement(kLogLevelStep, L"hosts file larger than the read limit, not read\r\n", __FILE__, function, line);
+      return true;
+    case TextFile::Refusal::kZeroCharacter:
+      LogStatement(kLogLevelStep, L"hosts file holds a zero character, text after it would be hidden\r\n", __FILE__,
+                   function, line);
+      return true;
+    case TextFile::Refusal::kIncomplete:
+      LogStatement(kLogLevelStep, L"hosts file text does not fill the file, not read in full\r\n", __FILE__, function,
+                   line);
+      return true;
+  }
+  return true;
+}
+
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
@@ -93,14 +113,16 @@ bool QVHostsStore::Init() {
 
 bool QVHostsStore::LoadAntiHijackPins() { return QV::LoadAntiHijackPins(&pins_); }
 
-bool QVHostsStore::ReadHostsText(std::wstring* text) {
+bool QVHostsStore::ReadHostsText(std::wstring* text, TextFile::Refusal* refusal) {
   text->clear();
+  if (refusal != nullptr) *refusal = TextFile::Refusal::kNone;
   MutexGuard hold(&lock_);
   TextFile file;
   bool obtained = false;
   if (file.Open(hostsPath_)) {
     obtained = file.ReadAll(text);
     if (!obtained) text->clear();
+    if (refusal != nullptr) *refusal = file.refusal();
     file.Close();
   }
   return obtained;
@@ -134,7 +156,9 @@ bool QVHostsStore::IsLineAcceptableForAll(const std::wstring& line, const std::v
 
 bool QVHostsStore::Scan(const std::vector<std::wstring>& names) {
   std::wstring text;
-  ReadHostsText(&text);
+  TextFile::Refusal refusal = TextFile::Refusal::kNone;
+  ReadHostsText(&text, &refusal);
+  if (IsRefusedHostsFile(refusal, L"QV::QVHostsStore::Scan", __LINE__)) return false;
   if (text.empty()) return true;
   for (const std::wstring& line : HostsLines(text)) {
     if (!IsLineAcceptableForAll(line, names)) return false;
@@ -144,7 +168,9 @@ bool QVHostsStore::Scan(const std::vector<std::wstring>& names) {
 
 bool QVHostsStore::Fix(const std::vector<std::wstring>& names) {
   std::wstring text;
-  ReadHostsText(&text);
+  TextFile::Refusal refusal = TextFile::Refusal::kNone;
+  ReadHostsText(&text, &refusal);
+  if (IsRefusedHostsFile(refusal, L"QV::QVHostsStore::Fix", __LINE__)) return false;
   if (text.empty()) return true;
   std::vector<std::wstring> lines = HostsLines(text);
   for (std::wstring& line : lines) {

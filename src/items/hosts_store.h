@@ -9,6 +9,7 @@
 #include "items/anti_hijack_pins.h"
 #include "os/unique_handle.h"
 #include "support/sync_guards.h"
+#include "support/text_file.h"
 
 namespace QV {
 
@@ -29,11 +30,14 @@ class QVHostsStore {
   bool Init();
   bool LoadAntiHijackPins();
   // The whole hosts file as wide text, read while holding the suite's hosts mutex; a missing or
-  // unreadable file gives false and the empty text.
-  bool ReadHostsText(std::wstring* text);
-  // True when every line is acceptable (with names: for every name).
+  // unreadable file gives false and the empty text. refusal, when given, says why a file with
+  // content gave no text (too large, or a zero character inside).
+  bool ReadHostsText(std::wstring* text, TextFile::Refusal* refusal = nullptr);
+  // True when every line is acceptable (with names: for every name). A file that cannot be read
+  // in full (too large, or a zero character inside) is not acceptable: it could hide lines.
   bool Scan(const std::vector<std::wstring>& names);
   // Comments out the unacceptable lines through a side file; true when done or nothing to do.
+  // A file that cannot be read in full is never rewritten: the rewrite would lose what it hides.
   bool Fix(const std::vector<std::wstring>& names);
   bool IsLineAcceptable(const std::wstring& line, const std::wstring& name) const;
   // Moves the side file over the hosts file.

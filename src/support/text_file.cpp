@@ -1,5 +1,6 @@
 #include "support/text_file.h"
 
+#include <cstring>
 #include <vector>
 
 #include "os/machine.h"
@@ -83,10 +84,15 @@ bool TextFile::Open(const std::wstring& path) {
 
 bool TextFile::ReadAll(std::wstring* text) {
   ok_ = false;
+  refusal_ = Refusal::kNone;
   if (!file_) return false;
   os::Files& files = os::CurrentMachine().files();
   std::uint64_t size = 0;
-  if (!files.GetFileSize(file_.get(), &size) || size > kMaxSize) return false;
+  if (!files.GetFileSize(file_.get(), &size)) return false;
+  if (size > kMaxSize) {
+    refusal_ = Refusal::kTooLarge;
+    return false;
+  }
   text->clear();
   if (size <= static_cast<std::uint64_t>(markLength_)) {
     ok_ = true;
@@ -108,6 +114,8 @@ bool TextFile::ReadAll(std::wstring* text) {
     // Text with a zero character inside is not a hosts-style text file: it reads as empty.
     if (end == std::u16string::npos && units.size() == (size - static_cast<std::uint64_t>(markLength_)) / 2) {
       *text = FromUtf16Units(units.data(), units.size());
+    } else {
+      refusal_ = end != std::u16string::npos ? Refusal::kZeroCharacter : Refusal::kIncomplete;
     }
     ok_ = true;
     return true;
@@ -119,7 +127,10 @@ bool TextFile::ReadAll(std::wstring* text) {
     CloseConverter(&converter);
     if (converted) {
       // As for UTF-16LE above: text with a zero character inside reads as empty.
-      if (HoldsZeroCharacter(data.data(), read, encoding_)) text->clear();
+      if (HoldsZeroCharacter(data.data(), read, encoding_)) {
+        text->clear();
+        refusal_ = Refusal::kZeroCharacter;
+      }
       ok_ = true;
       return true;
     }
@@ -128,7 +139,12 @@ bool TextFile::ReadAll(std::wstring* text) {
   ComSession com;
   std::uint32_t codePage = 0;
   std::wstring decoded;
-  if (!DetectAndDecode(data.data(), read, &decoded, &codePage)) return false;
+  if (!DetectAndDecode(data.data(), read, &decoded, &codePage)) {
+    // Unmarked bytes with a zero byte are read as UTF-16LE; when that fails (a zero unit, an odd
+    // length, or no code page holds them), the zero is a character of the text.
+    if (std::memchr(data.data(), 0, read) != nullptr) refusal_ = Refusal::kZeroCharacter;
+    return false;
+  }
   detectedCodePage_ = static_cast<std::int32_t>(codePage);
   *text = decoded;
   encoding_ = EncodingOfCodePage(codePage);
@@ -141,6 +157,7 @@ void TextFile::Close() {
   encoding_ = kEncodingUndetermined;
   ok_ = true;
   markLength_ = 0;
+  refusal_ = Refusal::kNone;
 }
 
 }  // namespace QV
