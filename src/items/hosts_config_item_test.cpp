@@ -184,6 +184,17 @@ TEST_F(HostsItemTest, RewrittenFileIsAnsiWithoutMarkUnlessAnsiCannotHoldIt) {
   EXPECT_EQ(0u, Check());
 }
 
+TEST_F(HostsItemTest, UnpairedSurrogatesSurviveTheRewrite) {
+  // A foreign line holding a lone low surrogate (DFFF): UTF-8 has no form for it, so the rewrite
+  // is UTF-16LE with its mark and keeps the unit as it was.
+  const std::string line = std::string("1\0.\0" "2\0 \0" "\xFF\xDF" "x\0", 10);
+  PutHosts("\xFF\xFE" + line + std::string("\r\0\n\0", 4));
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("\xFF\xFE" + std::string("#\0", 2) + line + std::string("\r\0\n\0", 4), Hosts());
+  EXPECT_EQ(0u, Check());
+}
+
 TEST_F(HostsItemTest, ReadOnlyHostsFileIsReplacedWithoutItsAttributes) {
   PutHosts("1.2.3.4 evil.test\r\n");
   os::Files& files = machine_->files();
@@ -262,6 +273,7 @@ TEST_F(HostsItemTest, FilesThatCannotBeReadInFullAreFaultsAndKept) {
       {"utf-16be mark, zero unit", std::string("\xFE\xFF\0#\0\0\0" "1", 8), L"zero character"},
       {"utf-16le mark, odd byte count", std::string("\xFF\xFE" "1\0.\0" "2\0 \0x\0\r\0\n\0" "y", 17),
        L"read in full"},
+      {"utf-16be mark, odd byte count", std::string("\xFE\xFF\0" "1\0.\0" "2\0 \0x" "y", 13), L"read in full"},
       {"larger than the read limit", std::string(kStockHosts) + evil + std::string(TextFile::kMaxSize, ' '),
        L"read limit"},
   };

@@ -91,7 +91,10 @@ std::string EncodeHostsText(const std::vector<std::wstring>& lines) {
   bool ok = true;
   const std::string ansi = WideToMultiByte(text.data(), static_cast<int>(text.size()), os::kCodePageAnsi, &ok);
   if (ok && MultiByteToWide(ansi.data(), static_cast<int>(ansi.size()), os::kCodePageAnsi) == text) return ansi;
-  return "\xEF\xBB\xBF" + WideToUtf8(text);
+  const std::string utf8 = WideToUtf8(text);
+  if (Utf8ToWide(utf8) == text) return "\xEF\xBB\xBF" + utf8;
+  // An unpaired surrogate has no UTF-8 form; UTF-16LE keeps every unit as it was read.
+  return "\xFF\xFE" + Utf16UnitsToBytes(ToUtf16Units(text), false);
 }
 
 QVHostsStore::QVHostsStore() {

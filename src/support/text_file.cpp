@@ -120,6 +120,12 @@ bool TextFile::ReadAll(std::wstring* text) {
     ok_ = true;
     return true;
   }
+  if (encoding_ == kEncodingUcs2Be && read % 2 != 0) {
+    // As for UTF-16LE above: a text that cannot fill the file reads as empty.
+    refusal_ = Refusal::kIncomplete;
+    ok_ = true;
+    return true;
+  }
   if (encoding_ != kEncodingNone) {
     CodePageConverter converter;
     const bool converted = OpenConverterById(&converter, kEncodingUcs2Le, encoding_) &&
