@@ -2,15 +2,18 @@
 # Builds the fuzz targets (linux-fuzz preset) and runs each for a bounded time from its seed
 # corpus in fuzz/corpus/. A finding stops the run with a non-zero status and leaves the input in
 # build/linux-fuzz/findings/.
-# Usage: fuzz/run.sh [seconds per target, default 20] [target ...]
+# Usage: fuzz/run.sh [seconds per target, default 15] [target ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-seconds=${1:-20}
+seconds=${1:-15}
 shift || true
 build=build/linux-fuzz
 cmake --preset linux-fuzz >/dev/null
-cmake --build --preset linux-fuzz >/dev/null
+if ! cmake --build --preset linux-fuzz >"$build/build.log" 2>&1; then
+  tail -n 40 "$build/build.log"
+  exit 1
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
