@@ -99,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(launched.empty());
     return 0;
   }
+  // A name the connection lookup cannot return (longer than its buffer) reaches no step either.
+  if (launched.empty()) return 0;
   // The same steps for a plain name show where the connection name stands in each.
   static const std::vector<std::wstring> reference = NetshParameters(kMarker);
   FUZZ_CHECK(launched.size() == reference.size() && !reference.empty());

@@ -195,6 +195,17 @@ TEST_F(HostsItemTest, UnpairedSurrogatesSurviveTheRewrite) {
   EXPECT_EQ(0u, Check());
 }
 
+TEST_F(HostsItemTest, TheRewriteReadsBackAsTheSameText) {
+  // Code page 1252 holds these lines, but the ANSI bytes of the rewrite have an even length and
+  // detection takes them for UTF-16BE: written that way, the next check would read one line of
+  // other characters. The rewrite carries the UTF-8 signature instead.
+  PutHosts("# Cvopyri.\xFF\r\n\xFE\xFF##\r");
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("\xEF\xBB\xBF# Cvopyri.\xC3\xBF\r\n#\xC3\xBE\xC3\xBF##\r\n", Hosts());
+  EXPECT_EQ(0u, Check());
+}
+
 TEST_F(HostsItemTest, ReadOnlyHostsFileIsReplacedWithoutItsAttributes) {
   PutHosts("1.2.3.4 evil.test\r\n");
   os::Files& files = machine_->files();

@@ -8,7 +8,9 @@
 #include "support/library_cache.h"
 #include "support/locations.h"
 #include "support/log.h"
+#include "support/multi_language.h"
 #include "support/path_util.h"
+#include "support/text_decode.h"
 #include "support/text_file.h"
 #include "support/text_util.h"
 #include "support/utf16_text.h"
@@ -78,6 +80,17 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+// Whether bytes without a mark would be read back as another text than the one they encode: the
+// reader detects the code page of such a file, and detection may take ANSI bytes for another
+// encoding (even-length Latin text for UTF-16, for example). Where detection is not available
+// the file reads as before, and the bytes are kept.
+bool MisreadWithoutMark(const std::string& bytes, const std::wstring& text) {
+  ComSession com;
+  std::wstring reread;
+  std::uint32_t codePage = 0;
+  return DetectAndDecode(bytes.data(), bytes.size(), &reread, &codePage) && reread != text;
+}
+
 }  // namespace
 
 std::vector<std::wstring> HostsLines(std::wstring text) {
@@ -90,7 +103,10 @@ std::string EncodeHostsText(const std::vector<std::wstring>& lines) {
   for (const std::wstring& line : lines) text += line + L"\r\n";
   bool ok = true;
   const std::string ansi = WideToMultiByte(text.data(), static_cast<int>(text.size()), os::kCodePageAnsi, &ok);
-  if (ok && MultiByteToWide(ansi.data(), static_cast<int>(ansi.size()), os::kCodePageAnsi) == text) return ansi;
+  if (ok && MultiByteToWide(ansi.data(), static_cast<int>(ansi.size()), os::kCodePageAnsi) == text &&
+      !MisreadWithoutMark(ansi, text)) {
+    return ansi;
+  }
   const std::string utf8 = WideToUtf8(text);
   if (Utf8ToWide(utf8) == text) return "\xEF\xBB\xBF" + utf8;
   // An unpaired surrogate has no UTF-8 form; UTF-16LE keeps every unit as it was read.
