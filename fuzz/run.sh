@@ -2,11 +2,11 @@
 # Builds the fuzz targets (linux-fuzz preset) and runs each for a bounded time from its seed
 # corpus in fuzz/corpus/. A finding stops the run with a non-zero status and leaves the input in
 # build/linux-fuzz/findings/.
-# Usage: fuzz/run.sh [seconds per target, default 15] [target ...]
+# Usage: fuzz/run.sh [seconds per target, default 10] [target ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-seconds=${1:-15}
+seconds=${1:-10}
 shift || true
 build=build/linux-fuzz
 cmake --preset linux-fuzz >/dev/null

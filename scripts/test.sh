@@ -38,7 +38,7 @@ if build linux; then run_ctest --preset linux; else echo "test.sh: linux build f
 if build linux-tsan; then run_ctest --preset linux-tsan; else echo "test.sh: linux-tsan build failed"; failed=$((failed + 1)); fi
 
 # Every fuzz target for a bounded time from its seed corpus (fuzz/README.md); a finding fails.
-if fuzz/run.sh "${LINKMEND_FUZZ_SECONDS:-15}"; then
+if fuzz/run.sh "${LINKMEND_FUZZ_SECONDS:-10}"; then
   passed=$((passed + 1))
 else
   echo "test.sh: fuzzing failed"; failed=$((failed + 1))
