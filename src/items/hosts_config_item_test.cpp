@@ -204,6 +204,20 @@ TEST_F(HostsItemTest, TheRewriteReadsBackAsTheSameText) {
   EXPECT_EQ(0u, Repair());
   EXPECT_EQ("\xEF\xBB\xBF# Cvopyri.\xC3\xBF\r\n#\xC3\xBE\xC3\xBF##\r\n", Hosts());
   EXPECT_EQ(0u, Check());
+  // Here detection finds no code page for the ANSI bytes of the rewrite at all.
+  PutHosts("# Cvopyri.\xFF\r\n\xFE\xFF##\x0C");
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("\xEF\xBB\xBF# Cvopyri.\xC3\xBF\r\n#\xC3\xBE\xC3\xBF##\x0C\r\n", Hosts());
+  EXPECT_EQ(0u, Check());
+  // Without MLang (as under Wine) no unmarked file can be read: the rewrite of a marked file
+  // keeps a mark, so the next check still sees its lines.
+  machine_->sim_system().RemoveLibrary(L"ole32.dll");
+  PutHosts("\xEF\xBB\xBF" "1.2.3.4 evil.test\r\n");
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("\xEF\xBB\xBF#1.2.3.4 evil.test\r\n", Hosts());
+  EXPECT_EQ(0u, Check());
 }
 
 TEST_F(HostsItemTest, ReadOnlyHostsFileIsReplacedWithoutItsAttributes) {

@@ -80,15 +80,16 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-// Whether bytes without a mark would be read back as another text than the one they encode: the
-// reader detects the code page of such a file, and detection may take ANSI bytes for another
-// encoding (even-length Latin text for UTF-16, for example). Where detection is not available
-// the file reads as before, and the bytes are kept.
-bool MisreadWithoutMark(const std::string& bytes, const std::wstring& text) {
+// Whether bytes without a mark read back as text: the reader detects the code page of such a
+// file, and detection may take ANSI bytes for another encoding (even-length Latin text for
+// UTF-16, for example) or find no code page for them (where detection is not available, as
+// under Wine, it finds none). A rewrite that would read back otherwise, or not at all, would hide
+// its lines from the next check.
+bool ReadsBackAs(const std::string& bytes, const std::wstring& text) {
   ComSession com;
   std::wstring reread;
   std::uint32_t codePage = 0;
-  return DetectAndDecode(bytes.data(), bytes.size(), &reread, &codePage) && reread != text;
+  return DetectAndDecode(bytes.data(), bytes.size(), &reread, &codePage) && reread == text;
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ std::string EncodeHostsText(const std::vector<std::wstring>& lines) {
   bool ok = true;
   const std::string ansi = WideToMultiByte(text.data(), static_cast<int>(text.size()), os::kCodePageAnsi, &ok);
   if (ok && MultiByteToWide(ansi.data(), static_cast<int>(ansi.size()), os::kCodePageAnsi) == text &&
-      !MisreadWithoutMark(ansi, text)) {
+      ReadsBackAs(ansi, text)) {
     return ansi;
   }
   const std::string utf8 = WideToUtf8(text);

@@ -62,7 +62,7 @@ class QVHostsStore {
 std::vector<std::wstring> HostsLines(std::wstring text);
 
 // The bytes of the rewritten hosts file: each line ends in CR LF; the ANSI code page when it
-// holds every character and detection would read the bytes back as the same text, else UTF-8
+// holds every character and the reader's detection reads the bytes back as the same text, else UTF-8
 // with its signature, else (an unpaired surrogate) UTF-16LE with its mark, so that nothing is
 // lost.
 std::string EncodeHostsText(const std::vector<std::wstring>& lines);
