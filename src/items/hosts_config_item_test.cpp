@@ -168,6 +168,13 @@ TEST_F(HostsItemTest, RepairOfAnEmptyOrMissingFileTouchesNothing) {
   EXPECT_EQ(0u, Repair());
   EXPECT_FALSE(machine_->sim_files().Exists(kFix));
   EXPECT_EQ("", Hosts());
+  // Carriage returns alone make no line: the file stays as it is.
+  for (const std::string& bytes : {std::string("\r\r"), std::string("\r\0", 2)}) {
+    PutHosts(bytes);
+    EXPECT_EQ(0u, Check());
+    EXPECT_EQ(0u, Repair());
+    EXPECT_EQ(bytes, Hosts());
+  }
 }
 
 TEST_F(HostsItemTest, RewrittenFileIsAnsiWithoutMarkUnlessAnsiCannotHoldIt) {

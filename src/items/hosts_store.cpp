@@ -193,6 +193,8 @@ bool QVHostsStore::Fix(const std::vector<std::wstring>& names) {
   if (IsRefusedHostsFile(refusal, L"QV::QVHostsStore::Fix", __LINE__)) return false;
   if (text.empty()) return true;
   std::vector<std::wstring> lines = HostsLines(text);
+  // Only carriage returns: no line to comment out, and nothing to rewrite.
+  if (lines.empty()) return true;
   for (std::wstring& line : lines) {
     if (!IsLineAcceptableForAll(line, names)) line.insert(0, L"#");
   }
