@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both presets and runs every suite: the native build on the
-# simulated machine (with AddressSanitizer and UBSan, then ThreadSanitizer) and the Windows build
-# under Wine. Exits non-zero when anything fails.
+# simulated machine (with AddressSanitizer and UBSan, then ThreadSanitizer), the fuzz targets for a
+# bounded time each, and the Windows build under Wine. Exits non-zero when anything fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -36,6 +36,13 @@ build() {
 
 if build linux; then run_ctest --preset linux; else echo "test.sh: linux build failed"; failed=$((failed + 1)); fi
 if build linux-tsan; then run_ctest --preset linux-tsan; else echo "test.sh: linux-tsan build failed"; failed=$((failed + 1)); fi
+
+# Every fuzz target for a bounded time from its seed corpus (fuzz/README.md); a finding fails.
+if fuzz/run.sh "${LINKMEND_FUZZ_SECONDS:-10}"; then
+  passed=$((passed + 1))
+else
+  echo "test.sh: fuzzing failed"; failed=$((failed + 1))
+fi
 
 if build win32; then
   . scripts/wine-env.sh

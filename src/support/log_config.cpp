@@ -11,6 +11,7 @@
 #include "os/unique_handle.h"
 #include "support/code_page.h"
 #include "support/text_util.h"
+#include "support/xml_depth.h"
 
 namespace QV {
 namespace {
@@ -54,6 +55,8 @@ Node* LookUpEntry(Node* parent, const char* tag, const std::wstring& wanted, Log
 }  // namespace
 
 bool ParseLogConfiguration(char* text, const std::wstring& exeName, LogConfiguration* configuration) {
+  // A document nested deeper than any configuration would exhaust the parser's stack.
+  if (!IsXmlNestingWithin(text, kXmlMaxDepth)) return false;
   rapidxml::xml_document<char> document;
   try {
     document.parse<0>(text);
@@ -73,7 +76,9 @@ bool ParseLogConfiguration(char* text, const std::wstring& exeName, LogConfigura
 bool LoadLogConfiguration(const std::wstring& path, const std::wstring& exeName, LogConfiguration* configuration) {
   os::Files& files = os::CurrentMachine().files();
   os::FileAttributeData data;
-  if (!files.GetFileAttributesEx(path, &data) || data.size == 0 || data.size > 0x7FFFFFF0u) return false;
+  if (!files.GetFileAttributesEx(path, &data) || data.size == 0 || data.size > kLogConfigurationMaxSize) {
+    return false;
+  }
   const std::uint32_t size = static_cast<std::uint32_t>(data.size);
   os::UniqueFileHandle file(files.CreateFile(path, os::kGenericRead, os::kFileShareRead, os::kOpenExisting, 0));
   if (!file.valid()) return false;

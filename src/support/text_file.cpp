@@ -1,6 +1,7 @@
 #include "support/text_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "os/machine.h"
@@ -84,10 +85,15 @@ bool TextFile::Open(const std::wstring& path) {
 
 bool TextFile::ReadAll(std::wstring* text) {
   ok_ = false;
+  refusal_ = Refusal::kNone;
   if (!file_) return false;
   os::Files& files = os::CurrentMachine().files();
   std::uint64_t size = 0;
-  if (!files.GetFileSize(file_.get(), &size) || size > kMaxSize) return false;
+  if (!files.GetFileSize(file_.get(), &size)) return false;
+  if (size > kMaxSize) {
+    refusal_ = Refusal::kTooLarge;
+    return false;
+  }
   text->clear();
   if (size <= static_cast<std::uint64_t>(markLength_)) {
     ok_ = true;
@@ -106,12 +112,23 @@ bool TextFile::ReadAll(std::wstring* text) {
     // The text runs to its first zero character; an odd last byte pairs with the zero padding
     // after the data.
     std::u16string units = BytesToUtf16Units(data.data(), read + read % 2, false);
-    units.resize(std::min(units.size(), units.find(u'\0')));
-    // Only text that fills the file's whole characters counts: text with a zero character
-    // inside is not a hosts-style text file and reads as empty.
-    if (units.size() == (size - static_cast<std::uint64_t>(markLength_)) / 2) {
+    const std::size_t zero = units.find(u'\0');
+    units.resize(std::min(units.size(), zero));
+    // Only text that fills the file's whole characters counts. Text that stops short at a zero
+    // character, or a file that holds more than its whole characters, is refused: what lies
+    // beyond would be hidden from the reader.
+    const std::uint64_t whole = (size - static_cast<std::uint64_t>(markLength_)) / 2;
+    if (units.size() == whole) {
       *text = FromUtf16Units(units.data(), units.size());
+    } else {
+      refusal_ = units.size() < whole && zero != std::u16string::npos ? Refusal::kZeroCharacter : Refusal::kIncomplete;
     }
+    ok_ = true;
+    return true;
+  }
+  if (encoding_ == kEncodingUcs2Be && read % 2 != 0) {
+    // As for UTF-16LE above: a text that cannot fill the file reads as empty.
+    refusal_ = Refusal::kIncomplete;
     ok_ = true;
     return true;
   }
@@ -122,7 +139,10 @@ bool TextFile::ReadAll(std::wstring* text) {
     CloseConverter(&converter);
     if (converted) {
       // As for UTF-16LE above: text with a zero character inside reads as empty.
-      if (HoldsZeroCharacter(data.data(), read, encoding_)) text->clear();
+      if (HoldsZeroCharacter(data.data(), read, encoding_)) {
+        text->clear();
+        refusal_ = Refusal::kZeroCharacter;
+      }
       ok_ = true;
       return true;
     }
@@ -131,7 +151,12 @@ bool TextFile::ReadAll(std::wstring* text) {
   ComSession com;
   std::uint32_t codePage = 0;
   std::wstring decoded;
-  if (!DetectAndDecode(data.data(), read, &decoded, &codePage)) return false;
+  if (!DetectAndDecode(data.data(), read, &decoded, &codePage)) {
+    // Unmarked bytes with a zero byte are read as UTF-16LE; when that fails (a zero unit, an odd
+    // length, or no code page holds them), the zero is a character of the text.
+    if (std::memchr(data.data(), 0, read) != nullptr) refusal_ = Refusal::kZeroCharacter;
+    return false;
+  }
   detectedCodePage_ = static_cast<std::int32_t>(codePage);
   *text = decoded;
   encoding_ = EncodingOfCodePage(codePage);
@@ -144,6 +169,7 @@ void TextFile::Close() {
   encoding_ = kEncodingUndetermined;
   ok_ = true;
   markLength_ = 0;
+  refusal_ = Refusal::kNone;
 }
 
 }  // namespace QV

@@ -15,6 +15,11 @@ class TextFile {
   // Files larger than this are not read (outside input is bounded).
   static constexpr std::uint64_t kMaxSize = 16u * 1024u * 1024u;
 
+  // Why ReadAll gave no text for a file that holds some: too large to be read; a zero character
+  // inside, which ends the text for every reader of it and so could hide what follows; or UTF-16
+  // that does not fill the file (an odd byte count, a short read).
+  enum class Refusal { kNone, kTooLarge, kZeroCharacter, kIncomplete };
+
   TextFile() = default;
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -29,6 +34,7 @@ class TextFile {
   int markLength() const { return markLength_; }
   std::int32_t detectedCodePage() const { return detectedCodePage_; }
   bool ok() const { return ok_; }
+  Refusal refusal() const { return refusal_; }
 
  private:
   int markLength_ = 0;
@@ -36,6 +42,7 @@ class TextFile {
   int encoding_ = 19;
   bool ok_ = true;
   std::int32_t detectedCodePage_ = -1;
+  Refusal refusal_ = Refusal::kNone;
 };
 
 }  // namespace QV

@@ -24,7 +24,8 @@ output=$("$scripts/wine-run.sh" "$host" repair --records 2>&1)
 status=$?
 printf '%s\n' "$output"
 [ $status -eq 0 ] || { echo "hosts_file_repair: repair exited with $status"; exit 1; }
-expected=$(printf '# test hosts\r\n127.0.0.1  localhost\r\n#1.2.3.4 evil.test\r\n')
+# The rewrite keeps the signature: without it, Wine could not read the repaired file back.
+expected=$(printf '\xEF\xBB\xBF# test hosts\r\n127.0.0.1  localhost\r\n#1.2.3.4 evil.test\r\n')
 actual=$(cat "$hosts")
 if [ "$actual" != "$expected" ]; then
   echo "hosts_file_repair: hosts file after the repair:"; od -c "$hosts" | head -20; exit 1

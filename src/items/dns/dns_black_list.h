@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "support/xml_depth.h"
+
 namespace QV {
 
 // The data file's name in the module's data directory.
 constexpr const wchar_t* kBlackListFileName = L"AAD01.data";
-// Deeper documents are refused unparsed: the list is flat, and the parser recurses per level.
-constexpr int kBlackListMaxDepth = 16;
+// Deeper documents are refused unparsed (an empty list): the list is flat, and the parser
+// recurses per level.
+constexpr int kBlackListMaxDepth = kXmlMaxDepth;
 
 // An inclusive range of IPv4 addresses in host byte order, kept as the file gives it (a range
 // written high to low matches nothing).

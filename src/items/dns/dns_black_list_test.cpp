@@ -136,6 +136,23 @@ TEST(DnsBlackListTest, TheListIsReadFromTheDataDirectory) {
   EXPECT_TRUE(ReadBlackListFile().empty());
 }
 
+TEST(DnsBlackListTest, HostileDataFilesGiveAnEmptyList) {
+  ScopedMachineForTesting machine;
+  std::string deep;
+  for (int i = 0; i < 300000; ++i) deep += "<a>";
+  // Each nests far deeper than the bound behind markup that a looser count would misread: a
+  // keyword that is no document type, a quote that belongs to a name.
+  const std::string payloads[] = {
+      "<r><ip>1.1.1.1</ip>" + deep,
+      "<r><ip>1.1.1.1</ip><!DOCTYPEX[>" + deep,
+      "<r><ip>1.1.1.1</ip><a\">" + deep,
+  };
+  for (const std::string& payload : payloads) {
+    machine->sim_files().PutFile(GetDataFilePath(kBlackListFileName), testing::BuildDataFile(payload));
+    EXPECT_TRUE(ReadBlackListFile().empty()) << payload.substr(0, 40);
+  }
+}
+
 std::string ReadSourceFile(const char* relative) {
   std::ifstream file(std::string(LINKMEND_SOURCE_DIR) + "/" + relative, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());

@@ -95,5 +95,23 @@ TEST(AntiHijackPinsTest, WithoutAppDataTheBareNameIsLookedUp) {
   EXPECT_TRUE(pins.empty());
 }
 
+TEST(AntiHijackPinsTest, DeeplyNestedValuesAreRefused) {
+  // The JSON reader recurses per level and stops at its own depth limit, well within any thread's
+  // stack; a value nested past it is as good as invalid, and the pins stay as they were.
+  ScopedMachineForTesting machine;
+  const AntiHijackPins before = {{L"kept.test", L"10.0.0.5"}};
+  AntiHijackPins shallow;
+  EXPECT_TRUE(ParseAntiHijackPins(LR"([{"name":"deep.test","ip":"1.1.1.1","x":[[[]]]}])", &shallow));
+  EXPECT_EQ((AntiHijackPins{{L"deep.test", L"1.1.1.1"}}), shallow);
+  for (std::size_t depth : {std::size_t{5000}, std::size_t{100000}}) {
+    AntiHijackPins pins = before;
+    // A well-formed pin whose extra member nests deep: only the depth limit refuses it.
+    const std::wstring value = LR"([{"name":"deep.test","ip":"1.1.1.1","x":)" + std::wstring(depth, L'[') +
+                               std::wstring(depth, L']') + L"}]";
+    EXPECT_FALSE(ParseAntiHijackPins(value, &pins)) << depth;
+    EXPECT_EQ(before, pins) << depth;
+  }
+}
+
 }  // namespace
 }  // namespace QV

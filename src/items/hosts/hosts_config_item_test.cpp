@@ -12,6 +12,7 @@
 #include "items/item_table.h"
 #include "os/sim/sim_machine.h"
 #include "support/log.h"
+#include "support/text_file.h"
 #include "testing/mutex_holder.h"
 
 namespace QV {
@@ -169,6 +170,13 @@ TEST_F(HostsItemTest, RepairOfAnEmptyOrMissingFileTouchesNothing) {
   EXPECT_EQ(0u, Repair());
   EXPECT_FALSE(machine_->sim_files().Exists(kFix));
   EXPECT_EQ("", Hosts());
+  // Carriage returns alone make no line: the file stays as it is.
+  for (const std::string& bytes : {std::string("\r\r"), std::string("\r\0", 2)}) {
+    PutHosts(bytes);
+    EXPECT_EQ(0u, Check());
+    EXPECT_EQ(0u, Repair());
+    EXPECT_EQ(bytes, Hosts());
+  }
 }
 
 TEST_F(HostsItemTest, RewrittenFileIsAnsiWithoutMarkUnlessAnsiCannotHoldIt) {
@@ -182,6 +190,42 @@ TEST_F(HostsItemTest, RewrittenFileIsAnsiWithoutMarkUnlessAnsiCannotHoldIt) {
   PutHosts("\xEF\xBB\xBF# \xC3\xA9\xE0\xB8\x81\r\n");
   EXPECT_EQ(0u, Repair());
   EXPECT_EQ("\xEF\xBB\xBF# \xC3\xA9\xE0\xB8\x81\r\n", Hosts());
+  EXPECT_EQ(0u, Check());
+}
+
+TEST_F(HostsItemTest, UnpairedSurrogatesSurviveTheRewrite) {
+  // A foreign line holding a lone low surrogate (DFFF): UTF-8 has no form for it, so the rewrite
+  // is UTF-16LE with its mark and keeps the unit as it was.
+  const std::string line = std::string("1\0.\0" "2\0 \0" "\xFF\xDF" "x\0", 10);
+  PutHosts("\xFF\xFE" + line + std::string("\r\0\n\0", 4));
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("\xFF\xFE" + std::string("#\0", 2) + line + std::string("\r\0\n\0", 4), Hosts());
+  EXPECT_EQ(0u, Check());
+}
+
+TEST_F(HostsItemTest, TheRewriteReadsBackAsTheSameText) {
+  // Code page 1252 holds these lines, but the ANSI bytes of the rewrite have an even length and
+  // detection takes them for UTF-16BE: written that way, the next check would read one line of
+  // other characters. The rewrite carries the UTF-8 signature instead.
+  PutHosts("# Cvopyri.\xFF\r\n\xFE\xFF##\r");
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("\xEF\xBB\xBF# Cvopyri.\xC3\xBF\r\n#\xC3\xBE\xC3\xBF##\r\n", Hosts());
+  EXPECT_EQ(0u, Check());
+  // Here detection finds no code page for the ANSI bytes of the rewrite at all.
+  PutHosts("# Cvopyri.\xFF\r\n\xFE\xFF##\x0C");
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("\xEF\xBB\xBF# Cvopyri.\xC3\xBF\r\n#\xC3\xBE\xC3\xBF##\x0C\r\n", Hosts());
+  EXPECT_EQ(0u, Check());
+  // Without MLang (as under Wine) no unmarked file can be read: the rewrite of a marked file
+  // keeps a mark, so the next check still sees its lines.
+  machine_->sim_system().RemoveLibrary(L"ole32.dll");
+  PutHosts("\xEF\xBB\xBF" "1.2.3.4 evil.test\r\n");
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("\xEF\xBB\xBF#1.2.3.4 evil.test\r\n", Hosts());
   EXPECT_EQ(0u, Check());
 }
 
@@ -242,6 +286,49 @@ TEST_F(HostsItemTest, TheStoreOpensTheSuitesExistingHostsMutex) {
     EXPECT_TRUE(store.alreadyExisted());
   }
   sync.CloseHandle(mutex);
+}
+
+// A hosts file the store cannot read in full could hide lines from the check: it is a fault, and
+// the repair leaves it as it is rather than rewrite what it read of it.
+TEST_F(HostsItemTest, FilesThatCannotBeReadInFullAreFaultsAndKept) {
+  const std::string evil = "1.2.3.4 evil.test\r\n";
+  const std::string hidden = std::string(kStockHosts) + std::string(1, '\0') + evil;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const wchar_t* reason;
+  };
+  const Case cases[] = {
+      {"unmarked, zero byte", hidden, L"zero character"},
+      {"unmarked, zero byte, even length", hidden + "#", L"zero character"},
+      {"unmarked, zero unit", std::string("1\0.\0", 4) + std::string(2, '\0') + "2\0", L"zero character"},
+      {"utf-8 mark, zero byte", "\xEF\xBB\xBF" + hidden, L"zero character"},
+      {"utf-16le mark, zero unit", std::string("\xFF\xFE#\0\0\0" "1\0", 8), L"zero character"},
+      {"utf-16be mark, zero unit", std::string("\xFE\xFF\0#\0\0\0" "1", 8), L"zero character"},
+      {"utf-16le mark, odd byte count", std::string("\xFF\xFE" "1\0.\0" "2\0 \0x\0\r\0\n\0" "y", 17),
+       L"read in full"},
+      {"utf-16be mark, odd byte count", std::string("\xFE\xFF\0" "1\0.\0" "2\0 \0x" "y", 13), L"read in full"},
+      {"larger than the read limit", std::string(kStockHosts) + evil + std::string(TextFile::kMaxSize, ' '),
+       L"read limit"},
+  };
+  for (const Case& c : cases) {
+    PutHosts(c.bytes);
+    testing::ScopedLogCapture capture;
+    EXPECT_EQ(1u, Check()) << c.name;
+    EXPECT_EQ(1u, Repair()) << c.name;
+    EXPECT_TRUE(Hosts() == c.bytes) << c.name;
+    EXPECT_FALSE(machine_->sim_files().Exists(kFix)) << c.name;
+    int reasons = 0;
+    for (const std::wstring& message : capture.messages()) {
+      if (message.find(c.reason) != std::wstring::npos) ++reasons;
+    }
+    EXPECT_EQ(2, reasons) << c.name;  // one from the check, one from the repair
+  }
+  // Zero bytes that are part of UTF-16 characters hide nothing: such a file is read as before.
+  PutHosts(std::string("\xFF\xFE" "1\0 \0x\0", 8));
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("#1 x\r\n", Hosts());
 }
 
 // Another process of the suite holds the hosts mutex: the check waits for it before reading.

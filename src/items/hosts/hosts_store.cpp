@@ -9,7 +9,9 @@
 #include "support/library_cache.h"
 #include "support/locations.h"
 #include "support/log.h"
+#include "support/multi_language.h"
 #include "support/path_util.h"
+#include "support/text_decode.h"
 #include "support/text_file.h"
 #include "support/text_util.h"
 #include "support/utf16_text.h"
@@ -53,8 +55,39 @@ void Squeeze(const std::wstring& line, std::wstring* squeezed) {
   }
 }
 
+// Logs why the hosts file is taken as suspect without looking at its lines. True when it is.
+bool IsRefusedHostsFile(TextFile::Refusal refusal, const wchar_t* function, int line) {
+  switch (refusal) {
+    case TextFile::Refusal::kNone: return false;
+    case TextFile::Refusal::kTooLarge:
+      LogStatement(kLogLevelStep, L"hosts file larger than the read limit, not read\r\n", __FILE__, function, line);
+      return true;
+    case TextFile::Refusal::kZeroCharacter:
+      LogStatement(kLogLevelStep, L"hosts file holds a zero character, text after it would be hidden\r\n", __FILE__,
+                   function, line);
+      return true;
+    case TextFile::Refusal::kIncomplete:
+      LogStatement(kLogLevelStep, L"hosts file text does not fill the file, not read in full\r\n", __FILE__, function,
+                   line);
+      return true;
+  }
+  return true;
+}
+
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Whether bytes without a mark read back as text: the reader detects the code page of such a
+// file, and detection may take ANSI bytes for another encoding (even-length Latin text for
+// UTF-16, for example) or find no code page for them (where detection is not available, as
+// under Wine, it finds none). A rewrite that would read back otherwise, or not at all, would hide
+// its lines from the next check.
+bool ReadsBackAs(const std::string& bytes, const std::wstring& text) {
+  ComSession com;
+  std::wstring reread;
+  std::uint32_t codePage = 0;
+  return DetectAndDecode(bytes.data(), bytes.size(), &reread, &codePage) && reread == text;
 }
 
 }  // namespace
@@ -112,20 +145,24 @@ bool AnsiHolds(const std::wstring& text) {
   return ok && MultiByteToWide(ansi.data(), static_cast<int>(ansi.size()), os::kCodePageAnsi) == text;
 }
 
+// Whether UTF-8 gives text back unchanged; it does not hold an unpaired surrogate.
+bool Utf8Holds(const std::wstring& text) { return Utf8ToWide(WideToUtf8(text)) == text; }
+
 }  // namespace
 
 std::string EncodeHostsText(const std::wstring& text) {
-  // ANSI code pages convert character by character and hold every ASCII character: they hold
-  // the text exactly when they hold its other characters, which are few in a hosts file.
+  // ANSI code pages and UTF-8 convert character by character and hold every ASCII character:
+  // they hold the text exactly when they hold its other characters, which are few in a hosts
+  // file.
   const std::wstring runs = NonAsciiRuns(text);
   if (runs.empty() || AnsiHolds(runs)) {
     bool ok = true;
     std::string ansi = WideToMultiByte(text.data(), static_cast<int>(text.size()), os::kCodePageAnsi, &ok);
-    if (ok) return ansi;
+    if (ok && ReadsBackAs(ansi, text)) return ansi;
   }
-  std::string bytes = "\xEF\xBB\xBF";
-  bytes += WideToUtf8(text);
-  return bytes;
+  if (runs.empty() || Utf8Holds(runs)) return "\xEF\xBB\xBF" + WideToUtf8(text);
+  // An unpaired surrogate has no UTF-8 form; UTF-16LE keeps every unit as it was read.
+  return "\xFF\xFE" + Utf16UnitsToBytes(ToUtf16Units(text), false);
 }
 
 QVHostsStore::QVHostsStore() {
@@ -150,8 +187,9 @@ bool QVHostsStore::LoadAntiHijackPins() {
   return loaded;
 }
 
-bool QVHostsStore::ReadHostsText(std::wstring* text) {
+bool QVHostsStore::ReadHostsText(std::wstring* text, TextFile::Refusal* refusal) {
   text->clear();
+  if (refusal != nullptr) *refusal = TextFile::Refusal::kNone;
   MutexGuard hold(&lock_, kMutexWaitMs);
   if (hold.timedOut()) {
     LogStatement(kLogLevelStep, L"hosts mutex wait timed out, hosts file not read\r\n", __FILE__,
@@ -163,6 +201,7 @@ bool QVHostsStore::ReadHostsText(std::wstring* text) {
   if (file.Open(hostsPath_)) {
     obtained = file.ReadAll(text);
     if (!obtained) text->clear();
+    if (refusal != nullptr) *refusal = file.refusal();
     file.Close();
   }
   return obtained;
@@ -199,7 +238,9 @@ bool QVHostsStore::IsLineAcceptableForAll(const std::wstring& line, const std::v
 
 bool QVHostsStore::Scan(const std::vector<std::wstring>& names) {
   std::wstring text;
-  ReadHostsText(&text);
+  TextFile::Refusal refusal = TextFile::Refusal::kNone;
+  ReadHostsText(&text, &refusal);
+  if (IsRefusedHostsFile(refusal, L"QV::QVHostsStore::Scan", __LINE__)) return false;
   if (text.empty()) return true;
   HostsLineReader reader(text);
   std::wstring line;
@@ -214,7 +255,9 @@ bool QVHostsStore::Fix(const std::vector<std::wstring>& names) {
   std::string bytes;
   {
     std::wstring text;
-    ReadHostsText(&text);
+    TextFile::Refusal refusal = TextFile::Refusal::kNone;
+    ReadHostsText(&text, &refusal);
+    if (IsRefusedHostsFile(refusal, L"QV::QVHostsStore::Fix", __LINE__)) return false;
     if (text.empty()) return true;
     // The rewritten text is built in one pass: each line, "#" first when it is unacceptable,
     // ends in CR LF.
@@ -225,11 +268,15 @@ bool QVHostsStore::Fix(const std::vector<std::wstring>& names) {
     HostsLineReader reader(text);
     std::wstring line;
     std::wstring squeezed;
+    bool anyLine = false;
     while (reader.Next(&line)) {
+      anyLine = true;
       if (!IsLineAcceptableForAll(line, names, &squeezed)) rewritten.push_back(L'#');
       rewritten.append(line);
       rewritten.append(L"\r\n");
     }
+    // Only carriage returns: no line to comment out, and nothing to rewrite.
+    if (!anyLine) return true;
     std::wstring().swap(text);
     bytes = EncodeHostsText(rewritten);
   }

@@ -10,6 +10,7 @@
 #include "items/hosts/hosts_pin_index.h"
 #include "os/unique_handle.h"
 #include "support/sync_guards.h"
+#include "support/text_file.h"
 
 namespace QV {
 
@@ -33,11 +34,14 @@ class QVHostsStore {
   bool LoadAntiHijackPins();
   // The whole hosts file as wide text, read while holding the suite's hosts mutex; a missing or
   // unreadable file, or a mutex still held by another owner after kMutexWaitMs, gives false and
-  // the empty text.
-  bool ReadHostsText(std::wstring* text);
-  // True when every line is acceptable (with names: for every name).
+  // the empty text. refusal, when given, says why a file with content gave no text (too large, a
+  // zero character inside, or text that does not fill the file).
+  bool ReadHostsText(std::wstring* text, TextFile::Refusal* refusal = nullptr);
+  // True when every line is acceptable (with names: for every name). A file that cannot be read
+  // in full is not acceptable: it could hide lines.
   bool Scan(const std::vector<std::wstring>& names);
   // Comments out the unacceptable lines through a side file; true when done or nothing to do.
+  // A file that cannot be read in full is never rewritten: the rewrite would lose what it hides.
   bool Fix(const std::vector<std::wstring>& names);
   bool IsLineAcceptable(const std::wstring& line, const std::wstring& name) const;
   // Moves the side file over the hosts file.
@@ -70,7 +74,7 @@ class HostsLineReader {
   // The next line into *line (its buffer is reused); false when there is none.
   bool Next(std::wstring* line);
 
- private:
+  private:
   const std::wstring& text_;
   std::size_t at_ = 0;
   bool done_ = false;
@@ -80,8 +84,9 @@ class HostsLineReader {
 std::vector<std::wstring> HostsLines(const std::wstring& text);
 
 // The bytes of the rewritten hosts file from its text, each line already ending in CR LF: the
-// ANSI code page when it holds every character, else UTF-8 with its signature so that nothing
-// is lost.
+// ANSI code page when it holds every character and the reader's detection reads the bytes back
+// as the same text, else UTF-8 with its signature, else (an unpaired surrogate) UTF-16LE with its
+// mark, so that nothing is lost.
 std::string EncodeHostsText(const std::wstring& text);
 
 }  // namespace QV

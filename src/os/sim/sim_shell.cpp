@@ -40,6 +40,11 @@ bool SimShell::PathFileExists(const std::wstring& path) {
 
 void SimShell::AddFile(const std::wstring& path) { files_.PutFile(path, std::string()); }
 
+void SimShell::ClearLaunches() {
+  std::lock_guard<std::mutex> hold(lock_);
+  launches_.clear();
+}
+
 std::vector<SimShell::Launch> SimShell::launches() {
   std::lock_guard<std::mutex> hold(lock_);
   return launches_;

@@ -43,6 +43,8 @@ class SimShell final : public Shell {
   std::vector<Launch> launches();
   // "file parameters" of every call, for short expectations.
   std::vector<std::wstring> commandLines();
+  // Forgets the calls made so far (for runs that reuse one machine).
+  void ClearLaunches();
 
  private:
   bool Exists(const std::wstring& path);

@@ -1,0 +1,13 @@
+// A failed property in a fuzz target: print what failed and abort, so libFuzzer records the input.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+#define FUZZ_CHECK(condition)                                                                   \
+  do {                                                                                          \
+    if (!(condition)) {                                                                         \
+      std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition);   \
+      std::abort();                                                                             \
+    }                                                                                           \
+  } while (0)
