@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One simulated machine for the whole run: each input rewrites the files it reads.
-  static os::sim::ScopedMachineForTesting& machine = *new os::sim::ScopedMachineForTesting();
+  [[maybe_unused]] static os::sim::ScopedMachineForTesting& machine = *new os::sim::ScopedMachineForTesting();
   const std::wstring value = QV::Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size));
   const QV::AntiHijackPins before = {{L"kept.test", L"10.9.8.7"}};
   QV::AntiHijackPins pins = before;
