@@ -54,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::wstring text;
   const bool read = file.ReadAll(&text);
   FUZZ_CHECK(text.find(L'\0') == std::wstring::npos);
-  if (read && file.refusal() == QV::TextFile::Refusal::kNone && size > static_cast<std::size_t>(file.markLength())) {
+  // Content of at least one whole character after the mark reads as text; a lone byte after a
+  // UTF-16 mark is no character (a zero byte there is padding, anything else is refused).
+  const bool utf16 = file.encoding() == QV::kEncodingUcs2Le || file.encoding() == QV::kEncodingUcs2Be;
+  const std::size_t oneCharacter = static_cast<std::size_t>(file.markLength()) + (utf16 ? 2 : 1);
+  if (read && file.refusal() == QV::TextFile::Refusal::kNone && size >= oneCharacter) {
     FUZZ_CHECK(!text.empty());
   }
   if (file.refusal() != QV::TextFile::Refusal::kNone) FUZZ_CHECK(text.empty());

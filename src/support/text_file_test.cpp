@@ -55,6 +55,7 @@ TEST(TextFileTest, ByteOrderMarksChooseTheEncoding) {
       // a whole zero character is.
       {"utf-16le mark, odd size ending in a zero byte", Bytes("\xFF\xFE" "a\0b\0\0", 7), true, L"ab",
        kEncodingUcs2Le},
+      {"utf-16le mark and a lone zero byte", Bytes("\xFF\xFE\0", 3), true, L"", kEncodingUcs2Le},
       {"utf-16le mark, zero character at the end", Bytes("\xFF\xFE" "a\0b\0\0\0", 8), true, L"", kEncodingUcs2Le},
       {"utf-16be mark", Bytes("\xFE\xFF\0a\x4e\x2d", 6), true, L"a\u4e2d", kEncodingUcs2Be},
       // A zero character inside a marked text reads as empty in every encoding, not as the text
