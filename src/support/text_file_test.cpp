@@ -76,7 +76,9 @@ TEST(TextFileTest, ByteOrderMarksChooseTheEncoding) {
     ASSERT_TRUE(read.opened) << c.name;
     EXPECT_EQ(c.ok, read.ok) << c.name;
     EXPECT_EQ(c.text, read.text) << c.name;
-    if (c.encoding != -1) EXPECT_EQ(c.encoding, read.encoding) << c.name;
+    if (c.encoding != -1) {
+      EXPECT_EQ(c.encoding, read.encoding) << c.name;
+    }
   }
 }
 

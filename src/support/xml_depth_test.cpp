@@ -82,8 +82,12 @@ TEST(XmlDepthTest, CountsWhatTheParserOpens) {
     EXPECT_EQ(c.complete, nesting.complete) << c.name;
     // Where the parser succeeds, the walk agrees with the tree it builds.
     const int parsed = ParsedDepth(c.text);
-    if (parsed >= 0) EXPECT_EQ(parsed, nesting.deepest) << c.name;
-    if (c.complete) EXPECT_GE(parsed, 0) << c.name;
+    if (parsed >= 0) {
+      EXPECT_EQ(parsed, nesting.deepest) << c.name;
+    }
+    if (c.complete) {
+      EXPECT_GE(parsed, 0) << c.name;
+    }
   }
 }
 

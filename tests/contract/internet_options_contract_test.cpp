@@ -78,7 +78,9 @@ TEST_F(InternetOptionsContractTest, SettingsChangedIsAccepted) {
   EXPECT_TRUE(options().CallSetOption(set_, os::kInternetOptionSettingsChanged));
   const bool refreshed = options().CallSetOption(set_, os::kInternetOptionRefresh);
   // Windows and the sim accept the refresh; Wine 8.0 answers FALSE (not copied into the sim).
-  if (simulated()) EXPECT_TRUE(refreshed);
+  if (simulated()) {
+    EXPECT_TRUE(refreshed);
+  }
 }
 
 }  // namespace
