@@ -5,6 +5,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include "support/xml_depth.h"
+
 namespace linkmend_host {
 namespace {
 
@@ -153,6 +155,12 @@ bool AddExeEntry(const std::string& config, const std::string& exeNameUtf8, uint
                  std::string* error) {
   std::vector<char> buffer(config.begin(), config.end());
   buffer.push_back('\0');
+  // The parser descends once per open element: a file nested as deep as the logger refuses is
+  // refused here too, before it can overflow this program's stack.
+  if (!QV::IsXmlNestingWithin(buffer.data(), QV::kXmlMaxDepth)) {
+    *error = "it is nested deeper than the logger reads";
+    return false;
+  }
   rapidxml::xml_document<char> document;
   try {
     document.parse<rapidxml::parse_non_destructive>(buffer.data());

@@ -107,12 +107,14 @@ TEST(LogConfigText, NamesWithMarkupCharactersAreEscaped) {
 }
 
 TEST(LogConfigText, TextTheLoggerCannotReadIsRefused) {
-  const char* const configs[] = {"", "not xml", "<Root><Global></Root>", "<Other><Global/></Other>"};
-  for (const char* config : configs) {
+  std::string deep = "<Root>";
+  for (int i = 0; i < 300000; ++i) deep += "<a>";
+  const std::string configs[] = {"", "not xml", "<Root><Global></Root>", "<Other><Global/></Other>", deep};
+  for (const std::string& config : configs) {
     std::string updated = "unchanged", error;
-    EXPECT_FALSE(AddExeEntry(config, "linkmend.exe", 4, &updated, &error)) << config;
-    EXPECT_FALSE(error.empty()) << config;
-    EXPECT_EQ(updated, "unchanged") << config;
+    EXPECT_FALSE(AddExeEntry(config, "linkmend.exe", 4, &updated, &error)) << config.substr(0, 40);
+    EXPECT_FALSE(error.empty()) << config.substr(0, 40);
+    EXPECT_EQ(updated, "unchanged") << config.substr(0, 40);
   }
 }
 

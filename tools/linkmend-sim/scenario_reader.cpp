@@ -1,6 +1,7 @@
 // The strict scenario reader: every member is known, of the right kind and, for addresses, a
 // dotted IPv4 address; the first problem ends the reading with a message that names its field.
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -406,7 +407,14 @@ bool ReadScenario(const std::string& json, Scenario* scenario, std::string* erro
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string parseErrors;
-  if (!reader->parse(json.data(), json.data() + json.size(), &root, &parseErrors)) {
+  bool parsed = false;
+  try {
+    parsed = reader->parse(json.data(), json.data() + json.size(), &root, &parseErrors);
+  } catch (const std::exception& failure) {
+    // JsonCpp throws instead of answering for a text nested beyond its depth limit.
+    parseErrors = failure.what();
+  }
+  if (!parsed) {
     // JsonCpp's message starts with the position and may span lines; one line is enough.
     std::string first = parseErrors.substr(0, parseErrors.find('\n'));
     const std::size_t next = parseErrors.find('\n', first.size() + 1);

@@ -84,10 +84,12 @@ TEST(ScenarioReaderTest, AddressesAreFourDecimalNumbersUpTo255WithoutLeadingZero
 }
 
 TEST(ScenarioReaderTest, TextThatIsNotJsonIsRejectedWithJsonCppsPosition) {
-  for (const char* text : {"", "{", R"({"description": "a",})", R"({"description": "a", "description": "b"})",
-                           "{} {}", "// comment\n{}"}) {
+  const std::string deep = "{\"description\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
+  for (const std::string& text : {std::string(""), std::string("{"), std::string(R"({"description": "a",})"),
+                                  std::string(R"({"description": "a", "description": "b"})"), std::string("{} {}"),
+                                  std::string("// comment\n{}"), deep}) {
     const std::string error = ErrorOf(text);
-    EXPECT_EQ(0u, error.find("not valid JSON: ")) << text << " -> " << error;
+    EXPECT_EQ(0u, error.find("not valid JSON: ")) << text.substr(0, 40) << " -> " << error;
     EXPECT_EQ(std::string::npos, error.find('\n')) << error;
   }
 }
