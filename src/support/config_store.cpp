@@ -65,8 +65,7 @@ bool ConfigStore::Load(const std::wstring& path) {
   {
     MutexGuard hold(&record, kMutexWaitMs);
     if (hold.timedOut()) {
-      LogStatement(kLogLevelStep, L"settings mutex wait timed out, settings file not read\r\n", __FILE__,
-                   L"QV::ConfigStore::Load", __LINE__);
+      LINKMEND_LOG(kLogLevelStep, L"QV::ConfigStore::Load", L"settings mutex wait timed out, settings file not read\r\n");
       return false;
     }
     if (!hold.acquired() || !ReadBounded(path, &bytes)) return false;

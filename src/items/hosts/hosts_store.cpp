@@ -55,23 +55,16 @@ void Squeeze(const std::wstring& line, std::wstring* squeezed) {
   }
 }
 
-// Logs why the hosts file is taken as suspect without looking at its lines. True when it is.
-bool IsRefusedHostsFile(TextFile::Refusal refusal, const wchar_t* function, int line) {
+// Why the hosts file is taken as suspect without looking at its lines; nullptr when it is not.
+const wchar_t* RefusalReason(TextFile::Refusal refusal) {
   switch (refusal) {
-    case TextFile::Refusal::kNone: return false;
-    case TextFile::Refusal::kTooLarge:
-      LogStatement(kLogLevelStep, L"hosts file larger than the read limit, not read\r\n", __FILE__, function, line);
-      return true;
+    case TextFile::Refusal::kNone: return nullptr;
+    case TextFile::Refusal::kTooLarge: return L"hosts file larger than the read limit, not read\r\n";
     case TextFile::Refusal::kZeroCharacter:
-      LogStatement(kLogLevelStep, L"hosts file holds a zero character, text after it would be hidden\r\n", __FILE__,
-                   function, line);
-      return true;
-    case TextFile::Refusal::kIncomplete:
-      LogStatement(kLogLevelStep, L"hosts file text does not fill the file, not read in full\r\n", __FILE__, function,
-                   line);
-      return true;
+      return L"hosts file holds a zero character, text after it would be hidden\r\n";
+    case TextFile::Refusal::kIncomplete: return L"hosts file text does not fill the file, not read in full\r\n";
   }
-  return true;
+  return L"hosts file not read in full\r\n";
 }
 
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
@@ -192,8 +185,7 @@ bool QVHostsStore::ReadHostsText(std::wstring* text, TextFile::Refusal* refusal)
   if (refusal != nullptr) *refusal = TextFile::Refusal::kNone;
   MutexGuard hold(&lock_, kMutexWaitMs);
   if (hold.timedOut()) {
-    LogStatement(kLogLevelStep, L"hosts mutex wait timed out, hosts file not read\r\n", __FILE__,
-                 L"QV::QVHostsStore::ReadHostsText", __LINE__);
+    LINKMEND_LOG(kLogLevelStep, L"QV::QVHostsStore::ReadHostsText", L"hosts mutex wait timed out, hosts file not read\r\n");
     return false;
   }
   TextFile file;
@@ -240,7 +232,10 @@ bool QVHostsStore::Scan(const std::vector<std::wstring>& names) {
   std::wstring text;
   TextFile::Refusal refusal = TextFile::Refusal::kNone;
   ReadHostsText(&text, &refusal);
-  if (IsRefusedHostsFile(refusal, L"QV::QVHostsStore::Scan", __LINE__)) return false;
+  if (const wchar_t* reason = RefusalReason(refusal)) {
+    LINKMEND_LOG(kLogLevelStep, L"QV::QVHostsStore::Scan", reason);
+    return false;
+  }
   if (text.empty()) return true;
   HostsLineReader reader(text);
   std::wstring line;
@@ -257,7 +252,10 @@ bool QVHostsStore::Fix(const std::vector<std::wstring>& names) {
     std::wstring text;
     TextFile::Refusal refusal = TextFile::Refusal::kNone;
     ReadHostsText(&text, &refusal);
-    if (IsRefusedHostsFile(refusal, L"QV::QVHostsStore::Fix", __LINE__)) return false;
+    if (const wchar_t* reason = RefusalReason(refusal)) {
+      LINKMEND_LOG(kLogLevelStep, L"QV::QVHostsStore::Fix", reason);
+      return false;
+    }
     if (text.empty()) return true;
     // The rewritten text is built in one pass: each line, "#" first when it is unacceptable,
     // ends in CR LF.
