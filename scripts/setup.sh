@@ -11,7 +11,8 @@ packages=(cmake ninja-build g++ make pkg-config
           librapidxml-dev libjsoncpp-dev libicu-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           python3 iproute2 util-linux dpkg-dev
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          clang-tools-14 lld llvm)
 
 missing=()
 for p in "${packages[@]}"; do
