@@ -129,13 +129,14 @@ std::map<std::string, RegistryValue> InterfaceValues(const Adapter& adapter) {
 }
 
 // What the DHCP server on the adapter's network hands out: the configuration the adapter holds
-// when it is a lease of that server, else an address of the server's /24 network for the
-// adapter's position, with the server as gateway and DNS server.
+// when it is a lease of that server (its gateway answering ARP as the scenario says), else an
+// address of the server's /24 network for the adapter's position, with the server as gateway,
+// which answers ARP, and as DNS server.
 os::sim::SimDhcpClient::Offer DhcpOffer(const Adapter& adapter, std::size_t position) {
   os::sim::SimDhcpClient::Offer offer;
   offer.server = adapter.dhcpServer;
-  offer.gatewayAnswersArp = adapter.gatewayAnswersArp;
   if (adapter.dhcp && os::sim::IsLeasedAddress(adapter.address)) {
+    offer.gatewayAnswersArp = adapter.gatewayAnswersArp;
     offer.address = adapter.address;
     offer.mask = adapter.mask;
     offer.gateway = adapter.gateway;
