@@ -6,7 +6,7 @@
 //   interface ip set dns "NAME" dhcp           DNS servers from the connection's lease
 //   interface ip set dns "NAME" static ADDRESS the one DNS server ADDRESS
 //   interface ip reset ipset.log               the IP stack reset, complete after a restart
-//   interface ip reset > ipset.log             the same ("> ipset.log" names the log as it stands)
+//   interface ip reset > ipset.log             the same, as the strong repair words it after XP
 //   winsock reset                              the Winsock catalogue reset, complete after a restart
 #pragma once
 
