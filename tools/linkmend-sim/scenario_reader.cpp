@@ -1,6 +1,12 @@
 // The strict scenario reader: every member is known, of the right kind and, for addresses, a
 // dotted IPv4 address; the first problem ends the reading with a message that names its field.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <set>
@@ -25,6 +31,21 @@ struct ReadError : std::runtime_error {
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A file descriptor, closed when the owner goes.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
 
 // A JSON value with the path that leads to it ("adapters[1].address").
 class Field {
@@ -113,6 +134,17 @@ class Field {
     if (!good || count != 4) Fail(path_, "bad address " + Quoted(text));
     return text;
   }
+  // An address whose set bits all lead: 255.255.0.0, not 255.0.255.0.
+  std::string Mask() const {
+    const std::string text = Address();
+    std::uint32_t bits = 0;
+    std::istringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, '.')) bits = (bits << 8) | static_cast<std::uint32_t>(std::atoi(part.c_str()));
+    const std::uint32_t hostBits = ~bits;
+    if ((hostBits & (hostBits + 1)) != 0) Fail(path_, "not a contiguous mask " + Quoted(text));
+    return text;
+  }
   std::vector<std::string> Addresses() const {
     std::vector<std::string> addresses;
     Elements([&](std::size_t, const Field& element) { addresses.push_back(element.Address()); });
@@ -176,7 +208,7 @@ Adapter ReadAdapter(std::size_t position, const Field& field) {
                   if (name == "index") adapter.index = member.Uint32();
                   if (name == "connection_name") adapter.connectionName = member.String();
                   if (name == "address") adapter.address = member.Address();
-                  if (name == "mask") adapter.mask = member.Address();
+                  if (name == "mask") adapter.mask = member.Mask();
                   if (name == "gateway") {
                     adapter.gateway = member.isNull() ? std::nullopt : std::optional<std::string>(member.Address());
                   }
@@ -400,6 +432,33 @@ void ReadRoot(const Field& root, Scenario* scenario) {
 }
 
 }  // namespace
+
+bool ReadScenarioFile(const std::string& path, std::string* json, std::string* error) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
+    *error = "cannot read scenario " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    *error = path + " is a directory";
+    return false;
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    } else if (errno != EINTR) {
+      *error = "cannot read scenario " + path + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  *json = std::move(bytes);
+  return true;
+}
 
 bool ReadScenario(const std::string& json, Scenario* scenario, std::string* error) {
   Json::CharReaderBuilder builder;
