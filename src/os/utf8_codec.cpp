@@ -98,7 +98,9 @@ std::string EncodeUtf8(const std::wstring& text) {
   utf8.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t code = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
-    if (kUtf16Wide && code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size()) {
+    // A high surrogate and a low one are the pair's character, as on Windows, also where
+    // wchar_t has 32 bits and text was put together from UTF-16 units.
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size()) {
       const char32_t low = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
       if (low >= 0xDC00 && low <= 0xDFFF) {
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
