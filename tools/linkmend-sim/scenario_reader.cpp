@@ -1,10 +1,9 @@
 // The strict scenario reader: every member is known, of the right kind and, for addresses, a
 // dotted IPv4 address; the first problem ends the reading with a message that names its field.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -31,21 +30,6 @@ struct ReadError : std::runtime_error {
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// A file descriptor, closed when the owner goes.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 // A JSON value with the path that leads to it ("adapters[1].address").
 class Field {
@@ -434,9 +418,12 @@ void ReadRoot(const Field& root, Scenario* scenario) {
 }  // namespace
 
 bool ReadScenarioFile(const std::string& path, std::string* json, std::string* error) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
   struct stat status {};
-  if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
+  if (!file || ::fstat(::fileno(file.get()), &status) != 0) {
     *error = "cannot read scenario " + path + ": " + std::strerror(errno);
     return false;
   }
@@ -446,15 +433,11 @@ bool ReadScenarioFile(const std::string& path, std::string* json, std::string* e
   }
   std::string bytes;
   char buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-    if (count == 0) break;
-    if (count > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(count));
-    } else if (errno != EINTR) {
-      *error = "cannot read scenario " + path + ": " + std::strerror(errno);
-      return false;
-    }
+  std::size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, count);
+  if (std::ferror(file.get())) {
+    *error = "cannot read scenario " + path + ": " + std::strerror(errno);
+    return false;
   }
   *json = std::move(bytes);
   return true;
