@@ -1,6 +1,7 @@
 // One open registry key over the seam: opened, read and written through its owner, closed when
 // the owner goes, and the walk over its subkeys' names. Results are the registry's Win32 error
-// codes.
+// codes. A write that creates its key when it is missing goes through Registry::SHSetValue
+// instead: SHSetValueW opens or creates the key and closes it again in the one call.
 #pragma once
 
 #include <cstdint>
