@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ make pkg-config
           wine wine32:i386
           librapidxml-dev libjsoncpp-dev libicu-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          python3 iproute2 util-linux dpkg-dev
+          python3 iproute2 nftables util-linux dpkg-dev
           clang libclang-rt-14-dev
           clang-tools-14 lld llvm)
 
