@@ -109,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (!fixed) {
-    // Only lines of the resolver's view the rule rejects stop a repair of a file read in full.
-    FUZZ_CHECK(!clean && reasonLogged);
+    // A repair of a file read in full stops only for the resolver's view (of the file, or of a
+    // rewrite that would need UTF-16): always with its reason, leaving the file as it was.
+    FUZZ_CHECK(reasonLogged);
     FUZZ_CHECK(after == bytes);
     return 0;
   }

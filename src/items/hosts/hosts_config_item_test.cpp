@@ -310,6 +310,26 @@ TEST_F(HostsItemTest, UnpairedSurrogatesSurviveTheRewrite) {
   EXPECT_EQ(0u, Check());
 }
 
+// Text that only UTF-16 can hold (a lone surrogate) is rewritten in UTF-16, in the byte order whose
+// plain bytes hand the resolver no line the check would reject. These units in little-endian
+// order are the bytes "A\n1.2.3.4 x\n": an entry for the resolver that the file never held.
+TEST_F(HostsItemTest, ARewriteInUtf16HandsTheResolverNoPlainLine) {
+  auto bigEndian = [](const std::u16string& units) {
+    std::string bytes = "\xFE\xFF";
+    for (char16_t unit : units) {
+      bytes.push_back(static_cast<char>(unit >> 8));
+      bytes.push_back(static_cast<char>(unit & 0xFF));
+    }
+    return bytes;
+  };
+  const std::u16string line = u"\u0a41\u2e31\u2e32\u2e33\u2034\u0a78\xdc00";
+  PutHosts(bigEndian(line));
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ(bigEndian(u"#" + line + u"\r\n"), Hosts());
+  EXPECT_EQ(0u, Check());
+}
+
 TEST_F(HostsItemTest, TheRewriteReadsBackAsTheSameText) {
   // Code page 1252 holds these lines, but the ANSI bytes of the rewrite have an even length and
   // detection takes them for UTF-16BE: written that way, the next check would read one line of

@@ -71,6 +71,8 @@ const wchar_t* RefusalReason(TextRefusal refusal) {
 constexpr wchar_t kMutexTimedOut[] = L"hosts mutex wait timed out, hosts file not read\r\n";
 constexpr wchar_t kNotOpened[] = L"hosts file could not be opened, not read\r\n";
 constexpr wchar_t kPlainLines[] = L"hosts file with a Unicode mark holds plain-text lines\r\n";
+constexpr wchar_t kRewriteWouldHide[] =
+    L"hosts file rewrite in UTF-16 would hold plain-text lines, hosts file left as it is\r\n";
 constexpr wchar_t kNoPins[] =
     L"anti-hijack settings could not be loaded, hosts lines other than localhost cannot be judged\r\n";
 constexpr wchar_t kNoPinsNoRepair[] = L"anti-hijack settings could not be loaded, hosts file left as it is\r\n";
@@ -256,16 +258,28 @@ bool QVHostsStore::ReadInFull(const Reading& reading, const std::vector<std::wst
     LINKMEND_LOG(kLogLevelStep, function, reading.unread);
     return false;
   }
-  PlainEntryReader entries(reading.plainBytes);
+  if (!PlainEntriesAcceptable(reading.plainBytes, names)) {
+    LINKMEND_LOG(kLogLevelStep, function, kPlainLines);
+    return false;
+  }
+  return true;
+}
+
+bool QVHostsStore::PlainEntriesAcceptable(const std::string& plainBytes, const std::vector<std::wstring>& names) const {
+  PlainEntryReader entries(plainBytes);
   std::wstring line;
   std::wstring squeezed;
   while (entries.Next(&line)) {
-    if (!IsLineAcceptableForAll(line, names, &squeezed)) {
-      LINKMEND_LOG(kLogLevelStep, function, kPlainLines);
-      return false;
-    }
+    if (!IsLineAcceptableForAll(line, names, &squeezed)) return false;
   }
   return true;
+}
+
+bool QVHostsStore::RewriteHidesNothing(const std::string& bytes, const std::vector<std::wstring>& names) const {
+  const ByteOrderMark mark =
+      FindByteOrderMark(reinterpret_cast<const unsigned char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 4));
+  if (mark.length != 2 && mark.length != 4) return true;
+  return PlainEntriesAcceptable(bytes.substr(static_cast<std::size_t>(mark.length)), names);
 }
 
 bool QVHostsStore::Scan(const std::vector<std::wstring>& names) {
@@ -321,6 +335,15 @@ bool QVHostsStore::Fix(const std::vector<std::wstring>& names) {
     if (!anyLine) return true;
     std::wstring().swap(text);
     bytes = EncodeHostsText(rewritten);
+    // A rewrite in UTF-16 must not hand the resolver a plain-text line the check would reject:
+    // the other byte order is tried, and when it too would, the file is left as it is.
+    if (!RewriteHidesNothing(bytes, names)) {
+      bytes = "\xFE\xFF" + Utf16UnitsToBytes(ToUtf16Units(rewritten), true);
+      if (!ReadsBackAs(bytes, rewritten) || !RewriteHidesNothing(bytes, names)) {
+        LINKMEND_LOG(kLogLevelStep, L"QV::QVHostsStore::Fix", kRewriteWouldHide);
+        return false;
+      }
+    }
   }
   const std::wstring fixPath = hostsPath_ + L".fix";
   os::UniqueFileHandle file;

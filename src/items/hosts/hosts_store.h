@@ -69,6 +69,10 @@ class QVHostsStore {
   // Whether the reading hides nothing: false, with a log line from function naming the reason,
   // when the file could not be looked at or its plain bytes hold an entry the rule rejects.
   bool ReadInFull(const Reading& reading, const std::vector<std::wstring>& names, const wchar_t* function) const;
+  // Whether every line of plain bytes that could be a resolver's entry is acceptable.
+  bool PlainEntriesAcceptable(const std::string& plainBytes, const std::vector<std::wstring>& names) const;
+  // The same for the bytes of a rewrite after a UTF-16 or UTF-32 mark; true without such a mark.
+  bool RewriteHidesNothing(const std::string& bytes, const std::vector<std::wstring>& names) const;
   bool WriteSideFile(const std::wstring& fixPath, const std::string& bytes, os::UniqueFileHandle* file);
 
   AntiHijackPins pins_;
