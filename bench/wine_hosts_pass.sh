@@ -29,5 +29,5 @@ deltas() {
 
 for command in check repair check; do
   echo "== $command"
-  "$scripts/wine-run.sh" "$host" "$command" 2>&1 | timed | deltas | grep -E 'record|summary'
+  "$scripts/wine-run.sh" "$host" "$command" --records 2>&1 | timed | deltas | grep -E 'record|summary'
 done

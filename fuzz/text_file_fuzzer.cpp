@@ -1,6 +1,7 @@
 // Text file decoding with and without a byte-order mark. What is read is never silently less
 // than the file: a text with content reads as non-empty text without zero characters, or the
-// reader says why it refused it. A code page chosen by detection gives the bytes back unchanged.
+// reader says why it refused it; a read that fails always has its reason. A code page chosen by
+// detection gives the bytes back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!text.empty());
   }
   if (file.refusal() != QV::TextFile::Refusal::kNone) FUZZ_CHECK(text.empty());
+  // Not read, no refusal: the caller could not tell the file from an empty one.
+  if (!read) FUZZ_CHECK(file.refusal() != QV::TextFile::Refusal::kNone);
   file.Close();
   FUZZ_CHECK(machine->sim_files().OpenHandleCount() == 0);
   return 0;

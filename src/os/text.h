@@ -2,6 +2,7 @@
 // code page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vector>
@@ -14,6 +15,8 @@ namespace os {
 constexpr std::uint32_t kCodePageAnsi = 0;  // CP_ACP: the machine's ANSI code page
 constexpr std::uint32_t kCodePageUtf8 = 65001;
 constexpr std::uint32_t kErrorNoUnicodeTranslation = 1113;
+
+enum class LetterCase { kUpper, kLower };
 
 // Counts of wide characters are wchar_t elements of the build: UTF-16 units on Windows. Each
 // call leaves the thread's last error as the kernel does.
@@ -32,6 +35,10 @@ class Text {
                                   int capacity) = 0;
   // GetACP.
   virtual std::uint32_t GetACP() = 0;
+  // LCMapStringW with LCMAP_UPPERCASE or LCMAP_LOWERCASE for the invariant locale, in place:
+  // Unicode's simple case mapping of every letter, one character to one, by the system's own
+  // table and whatever the user's locale.
+  virtual void MapLetterCase(LetterCase to, wchar_t* text, std::size_t length) = 0;
 
   // MLang's code-page detection on an object the caller created (System::CallCoCreateInstance)
   // and queried for the interface named. Each returns an HRESULT and, on S_OK or S_FALSE, the

@@ -93,11 +93,17 @@ bool MultiLanguage::CollectCandidates(const char* bytes, std::size_t count, std:
 }
 
 bool MultiLanguage::OutboundHas(const std::wstring& text, std::uint32_t codePage) {
-  if (!outbound_ || text.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  if (!outbound_ || text.size() > static_cast<std::size_t>(INT_MAX)) {
+    outboundUnanswered_ = true;
+    return false;
+  }
   std::vector<std::uint32_t> found;
   const std::int32_t result = os::CurrentMachine().text().DetectOutboundCodePage(
       outbound_.get(), os::kMlDetectValid, text.data(), static_cast<int>(text.size()), kDetectionRoom, &found);
-  if (result != os::kSOk && result != os::kSFalse) return false;
+  if (result != os::kSOk && result != os::kSFalse) {
+    outboundUnanswered_ = true;
+    return false;
+  }
   return std::find(found.begin(), found.end(), codePage) != found.end();
 }
 

@@ -40,12 +40,16 @@ class MultiLanguage {
   // Whether codePage is among the code pages proposed as able to hold text (room for eight).
   // False when the test cannot be made.
   bool OutboundHas(const std::wstring& text, std::uint32_t codePage);
+  // Whether an outbound test asked of this object could not be made (no interface, or the call
+  // failed), as opposed to answering without the code page.
+  bool outboundUnanswered() const { return outboundUnanswered_; }
 
  private:
   // Released in the reverse order: the interfaces before the object they were queried from.
   os::UniqueComObject unknown_;
   os::UniqueComObject detector_;  // IMultiLanguage2
   os::UniqueComObject outbound_;  // IMultiLanguage3
+  bool outboundUnanswered_ = false;
 };
 
 // The bytes that detection sees for input shorter than 256 bytes: with d = 256 - length,

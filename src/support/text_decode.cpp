@@ -62,18 +62,35 @@ bool DecodeUnicode(int id, const char* bytes, std::size_t count, std::wstring* t
   return true;
 }
 
+// Through the 8-bit code page to wide text and back; the bytes must come back identical.
+bool RoundTrips(const char* bytes, std::size_t count, std::uint32_t codePage, std::wstring* decoded) {
+  bool ok = true;
+  *decoded = MultiByteToWide(bytes, static_cast<int>(count), codePage, &ok);
+  if (!ok || decoded->empty()) return false;
+  const std::string back = WideToMultiByte(decoded->data(), static_cast<int>(decoded->size()), codePage, &ok);
+  return ok && back.size() == count && back.compare(0, count, bytes, count) == 0;
+}
+
 bool DecodeEightBit(MultiLanguage& multiLanguage, const char* bytes, std::size_t count, std::uint32_t codePage,
                     std::wstring* text) {
-  bool ok = true;
-  std::wstring decoded = MultiByteToWide(bytes, static_cast<int>(count), codePage, &ok);
-  if (!ok || decoded.empty()) return false;
-  {
-    const std::string back = WideToMultiByte(decoded.data(), static_cast<int>(decoded.size()), codePage, &ok);
-    if (!ok || back.size() != count || back.compare(0, count, bytes, count) != 0) return false;
-  }
+  std::wstring decoded;
+  if (!RoundTrips(bytes, count, codePage, &decoded)) return false;
   const std::uint32_t ansi = os::CurrentMachine().text().GetACP();
   if (codePage != ansi && !multiLanguage.OutboundHas(decoded, codePage == 0 ? ansi : codePage)) return false;
   text->swap(decoded);
+  return true;
+}
+
+// The ANSI code page on the round trip alone: the last fallback when the multi-language
+// component cannot be asked (not created, or its detection or outbound test gives no answer).
+bool DecodeAnsiUnasked(const char* bytes, std::size_t count, std::wstring* text, std::uint32_t* codePage) {
+  std::wstring decoded;
+  if (count > static_cast<std::size_t>(INT_MAX / 4) || !RoundTrips(bytes, count, 0, &decoded)) {
+    text->clear();
+    return false;
+  }
+  text->swap(decoded);
+  *codePage = 0;
   return true;
 }
 
@@ -135,17 +152,24 @@ bool DetectAndDecode(const char* bytes, std::size_t count, std::wstring* text, s
     return true;
   }
   std::vector<std::uint32_t> candidates;
-  if (!multiLanguage.CollectCandidates(bytes, count, &candidates) || candidates.empty()) {
-    *codePage = 0;
-    return DecodeWithCodePage(multiLanguage, bytes, count, 0, text);
+  if (!multiLanguage.CollectCandidates(bytes, count, &candidates)) {
+    return DecodeAnsiUnasked(bytes, count, text, codePage);
   }
-  OrderCandidates(os::CurrentMachine().text().GetACP(), &candidates);
-  for (std::uint32_t candidate : candidates) {
-    if (DecodeWithCodePage(multiLanguage, bytes, count, candidate, text)) {
-      *codePage = candidate;
-      return true;
+  if (candidates.empty()) {
+    *codePage = 0;
+    if (DecodeWithCodePage(multiLanguage, bytes, count, 0, text)) return true;
+  } else {
+    OrderCandidates(os::CurrentMachine().text().GetACP(), &candidates);
+    for (std::uint32_t candidate : candidates) {
+      if (DecodeWithCodePage(multiLanguage, bytes, count, candidate, text)) {
+        *codePage = candidate;
+        return true;
+      }
     }
   }
+  // The component answered; only an outbound test it could not make leaves room for the ANSI
+  // code page on the round trip alone.
+  if (multiLanguage.outboundUnanswered()) return DecodeAnsiUnasked(bytes, count, text, codePage);
   text->clear();
   return false;
 }

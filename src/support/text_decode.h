@@ -13,7 +13,9 @@ class MultiLanguage;
 
 // Empty input gives the empty text, code page 0 and true. Input with a zero byte is taken as
 // UTF-16LE; otherwise MLang's candidates are tried in order (1252 and 850 last, the ANSI code
-// page first), or the ANSI code page alone when MLang proposes none.
+// page first), or the ANSI code page alone when MLang proposes none. When MLang cannot be asked
+// (the object cannot be created, its detection fails, or an outbound test it was asked could not
+// be made), the ANSI code page is taken when the bytes survive the round trip through it.
 bool DetectAndDecode(const char* bytes, std::size_t count, std::wstring* text, std::uint32_t* codePage);
 
 // Decodes with one code page (0: the ANSI code page); false, with the text emptied, when the

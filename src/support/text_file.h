@@ -1,12 +1,13 @@
 // Reads a text file of unknown encoding into wide text: a byte-order mark names UTF-8, UTF-16 or
-// UTF-32 of either byte order; without one, the code page is detected. One object serves one
-// read: Open, ReadAll, Close.
+// UTF-32 of either byte order; without one, the code page is detected (text_bytes.h holds the
+// rules for each encoding). One object serves one read: Open, ReadAll, Close.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "os/unique_handle.h"
+#include "support/text_bytes.h"
 
 namespace QV {
 
@@ -15,10 +16,7 @@ class TextFile {
   // Files larger than this are not read (outside input is bounded).
   static constexpr std::uint64_t kMaxSize = 16u * 1024u * 1024u;
 
-  // Why ReadAll gave no text for a file that holds some: too large to be read; a zero character
-  // inside, which ends the text for every reader of it and so could hide what follows; or UTF-16
-  // that does not fill the file (an odd byte count, a short read).
-  enum class Refusal { kNone, kTooLarge, kZeroCharacter, kIncomplete };
+  using Refusal = TextRefusal;
 
   TextFile() = default;
   TextFile(const TextFile&) = delete;
@@ -26,8 +24,10 @@ class TextFile {
 
   // Opens an existing file for reading (shared for reading) and reads its byte-order mark.
   bool Open(const std::wstring& path);
-  // The whole text after the mark; an empty file gives the empty text and true.
-  bool ReadAll(std::wstring* text);
+  // The whole text after the mark; an empty file gives the empty text and true. A file with
+  // content that gives no text has a refusal saying why. bytesAfterMark, when given, receives
+  // the bytes after the mark as read.
+  bool ReadAll(std::wstring* text, std::string* bytesAfterMark = nullptr);
   void Close();
 
   int encoding() const { return encoding_; }
@@ -37,6 +37,10 @@ class TextFile {
   Refusal refusal() const { return refusal_; }
 
  private:
+  // The bytes after the mark into *data (the text is emptied once the size allows a read); false
+  // with a refusal when they cannot all be read.
+  bool ReadAfterMark(std::string* data, std::wstring* text);
+
   int markLength_ = 0;
   os::UniqueFileHandle file_;
   int encoding_ = 19;

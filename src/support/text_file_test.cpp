@@ -129,29 +129,58 @@ TEST(TextFileTest, FilesWithoutMarkAreDetected) {
   }
 }
 
-TEST(TextFileTest, UndecodableOrUnsupportedDetectionFails) {
-  const std::string gbk = "\xD6\xD0\xCE\xC4\r\n";
+// Without an answer from the multi-language component, unmarked bytes are read in the ANSI code
+// page when they survive the round trip through it; when it answers, its candidates alone count.
+TEST(TextFileTest, WithoutDetectionTheAnsiCodePageIsTaken) {
+  using SetUp = void (*)(os::sim::SimMachine&);
+  const SetUp noClass = [](os::sim::SimMachine& m) { m.sim_system().RemoveLibrary(L"mlang.dll"); };
+  const SetUp noCreate = [](os::sim::SimMachine& m) {
+    m.sim_system().RemoveEntryPoint(L"ole32.dll", "CoCreateInstance");
+  };
+  const SetUp noOle32 = [](os::sim::SimMachine& m) { m.sim_system().RemoveLibrary(L"ole32.dll"); };
+  const SetUp noCoInitialize = [](os::sim::SimMachine& m) { m.sim_system().FailEntryPoint("CoInitialize"); };
+  // Detection fails, as Wine's stub does.
+  const SetUp detectionFails = [](os::sim::SimMachine& m) {
+    m.sim_text().SetInputCodePages(std::vector<std::uint32_t>{});
+  };
+  const SetUp unfitCandidates = [](os::sim::SimMachine& m) {
+    m.sim_text().SetInputCodePages(std::vector<std::uint32_t>{65001, 1200});
+  };
+  const std::string latin = "\xD6\xD0\xCE\xC4\r\n";
+  const std::string loneLeadByte = "\xD6\xD0\xCE\r\n\xD6";  // code page 936 cannot end on a lead byte
   const struct {
     const char* name;
-    void (*setUp)(os::sim::SimMachine&);
+    SetUp setUp;
+    std::uint32_t ansi;
+    std::string bytes;
+    bool ok;
+    std::wstring text;
   } cases[] = {
-      {"no MLang class", [](os::sim::SimMachine& m) { m.sim_system().RemoveLibrary(L"mlang.dll"); }},
-      {"no CoCreateInstance", [](os::sim::SimMachine& m) { m.sim_system().RemoveEntryPoint(L"ole32.dll", "CoCreateInstance"); }},
-      {"no Ole32", [](os::sim::SimMachine& m) { m.sim_system().RemoveLibrary(L"ole32.dll"); }},
-      {"CoInitialize fails", [](os::sim::SimMachine& m) { m.sim_system().FailEntryPoint("CoInitialize"); }},
-      // Bytes that no proposed code page can hold.
-      {"only unfit candidates",
-       [](os::sim::SimMachine& m) { m.sim_text().SetInputCodePages(std::vector<std::uint32_t>{65001, 1200}); }},
+      {"no MLang class", noClass, 1252, latin, true, L"\u00d6\u00d0\u00ce\u00c4\r\n"},
+      {"no CoCreateInstance", noCreate, 1252, latin, true, L"\u00d6\u00d0\u00ce\u00c4\r\n"},
+      {"no Ole32", noOle32, 1252, latin, true, L"\u00d6\u00d0\u00ce\u00c4\r\n"},
+      {"CoInitialize fails", noCoInitialize, 1252, latin, true, L"\u00d6\u00d0\u00ce\u00c4\r\n"},
+      {"detection fails", detectionFails, 936, latin, true, L"\u4e2d\u6587\r\n"},
+      {"no MLang class, bytes that do not survive", noClass, 936, loneLeadByte, false, L""},
+      {"detection fails, bytes that do not survive", detectionFails, 936, loneLeadByte, false, L""},
+      // The component answered: its candidates are all there is, though ANSI would hold the bytes.
+      {"only unfit candidates", unfitCandidates, 1252, latin, false, L""},
   };
   for (const auto& c : cases) {
     ScopedMachineForTesting machine;
-    machine->sim_text().SetAnsiCodePage(1252);
+    machine->sim_text().SetAnsiCodePage(c.ansi);
     c.setUp(machine.machine());
-    machine->sim_files().PutFile(kPath, gbk);
-    const Read read = ReadFile();
-    ASSERT_TRUE(read.opened) << c.name;
-    EXPECT_FALSE(read.ok) << c.name;
-    EXPECT_EQ(L"", read.text) << c.name;
+    machine->sim_files().PutFile(kPath, c.bytes);
+    TextFile file;
+    ASSERT_TRUE(file.Open(kPath)) << c.name;
+    std::wstring text;
+    EXPECT_EQ(c.ok, file.ReadAll(&text)) << c.name;
+    EXPECT_EQ(c.text, text) << c.name;
+    EXPECT_EQ(c.ok ? TextRefusal::kNone : TextRefusal::kUndecodable, file.refusal()) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(0, file.detectedCodePage()) << c.name;
+    }
+    file.Close();
     EXPECT_EQ(0, machine->sim_system().ComInitializations()) << c.name;
     EXPECT_EQ(0u, machine->sim_system().OutstandingComObjects()) << c.name;
   }
@@ -183,6 +212,13 @@ TEST(TextFileTest, MissingAndOversizedFiles) {
   EXPECT_TRUE(read.opened);
   EXPECT_FALSE(read.ok);
   EXPECT_EQ(L"", read.text);
+  {
+    TextFile file;
+    ASSERT_TRUE(file.Open(kPath));
+    std::wstring text;
+    EXPECT_FALSE(file.ReadAll(&text));
+    EXPECT_EQ(TextRefusal::kTooLarge, file.refusal());
+  }
   TextFile unopened;
   std::wstring text = L"kept";
   EXPECT_FALSE(unopened.ReadAll(&text));

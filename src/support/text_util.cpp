@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "os/machine.h"
 #include "support/wide_format_length.h"
 
 namespace QV {
@@ -133,6 +134,39 @@ bool EqualsNoCase(const wchar_t* a, const wchar_t* b) {
 
 void ToLowerInPlace(std::wstring& text) {
   for (wchar_t& c : text) c = ToLowerAscii(c);
+}
+
+namespace {
+
+bool IsAscii(wchar_t c) { return static_cast<std::uint32_t>(c) < 0x80; }
+
+// Maps every letter of text; text of ASCII characters only is mapped without the system.
+void MapLetters(std::wstring& text, os::LetterCase to) {
+  if (std::all_of(text.begin(), text.end(), IsAscii)) {
+    for (wchar_t& c : text) c = to == os::LetterCase::kUpper ? ToUpperAscii(c) : ToLowerAscii(c);
+    return;
+  }
+  os::CurrentMachine().text().MapLetterCase(to, &text[0], text.size());
+}
+
+wchar_t UpperLetter(wchar_t c) {
+  if (IsAscii(c)) return ToUpperAscii(c);
+  os::CurrentMachine().text().MapLetterCase(os::LetterCase::kUpper, &c, 1);
+  return c;
+}
+
+}  // namespace
+
+void ToLowerLettersInPlace(std::wstring& text) { MapLetters(text, os::LetterCase::kLower); }
+void ToUpperLettersInPlace(std::wstring& text) { MapLetters(text, os::LetterCase::kUpper); }
+
+bool EqualsIgnoringLetterCase(const wchar_t* a, const wchar_t* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr) return false;
+  for (;; ++a, ++b) {
+    if (*a != *b && UpperLetter(*a) != UpperLetter(*b)) return false;
+    if (*a == L'\0') return true;
+  }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Wide-string helpers shared by the items, the logger and the path operations: formatting,
 // case-insensitive comparison, replacing, trimming, substrings and splitting. Case folding is
-// ASCII-only, as the C locale folds, so every build agrees.
+// ASCII-only, as the C locale folds, so every build agrees, except in the helpers that say they
+// fold every letter.
 #pragma once
 
 #include <cstdarg>
@@ -38,6 +39,17 @@ inline bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
   return a.size() == b.size() && EqualsNoCase(a.c_str(), b.c_str());
 }
 void ToLowerInPlace(std::wstring& text);
+
+// Case folding by Unicode's simple case mapping for every letter, as the system maps it (through
+// the machine's text part); ASCII text takes a path of its own with the same result. The hosts
+// file's line rule folds this way.
+void ToLowerLettersInPlace(std::wstring& text);
+void ToUpperLettersInPlace(std::wstring& text);
+// Equal terminated strings, each pair of characters compared as is, then in upper case.
+bool EqualsIgnoringLetterCase(const wchar_t* a, const wchar_t* b);
+inline bool EqualsIgnoringLetterCase(const std::wstring& a, const std::wstring& b) {
+  return a.size() == b.size() && EqualsIgnoringLetterCase(a.c_str(), b.c_str());
+}
 
 // Whether needle occurs in haystack without regard to ASCII case (an empty needle always does).
 bool ContainsNoCase(const std::wstring& haystack, const std::wstring& needle);

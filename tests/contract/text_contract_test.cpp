@@ -51,6 +51,29 @@ TEST_F(TextContractTest, ConvertsBetweenCodePagesAndWideText) {
   }
 }
 
+// Case mapping folds every letter by Unicode's simple mapping, one character to one, and leaves
+// characters without case as they are.
+TEST_F(TextContractTest, MapsTheCaseOfEveryLetter) {
+  const struct {
+    std::wstring lower;
+    std::wstring upper;
+  } cases[] = {
+      {L"127.0.0.1 localhost", L"127.0.0.1 LOCALHOST"},
+      {L"b\u00fccher.test", L"B\u00dcCHER.TEST"},
+      {L"\u03c3\u03b5\u03c1\u03b2\u03b5\u03c1", L"\u03a3\u0395\u03a1\u0392\u0395\u03a1"},  // Greek
+      {L"\u043f\u0440\u0438\u043c\u0435\u0440", L"\u041f\u0420\u0418\u041c\u0415\u0420"},  // Cyrillic
+      {L"\u4e2d\u6587 #1", L"\u4e2d\u6587 #1"},  // no case
+  };
+  for (const auto& c : cases) {
+    std::wstring upper = c.lower;
+    text().MapLetterCase(os::LetterCase::kUpper, &upper[0], upper.size());
+    EXPECT_EQ(c.upper, upper);
+    std::wstring lower = c.upper;
+    text().MapLetterCase(os::LetterCase::kLower, &lower[0], lower.size());
+    EXPECT_EQ(c.lower, lower);
+  }
+}
+
 TEST_F(TextContractTest, InvalidUtf8BecomesTheReplacementCharacter) {
   EXPECT_EQ(L"a\uFFFDb", ToWide(65001, "a\xFF" "b"));
 }

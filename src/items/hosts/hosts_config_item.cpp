@@ -12,14 +12,17 @@ void QVNetFixHostsConfig::SetItemResult(std::int32_t, std::uint32_t) {}
 void QVNetFixHostsConfig::Check(std::uint32_t* fault) {
   *fault = 0;
   QVHostsStore store;
-  if (!store.Init()) return;
+  // Without the hosts path there is no file to look at. Without the pins the file is still
+  // read: a line that names a host cannot be judged then, and counts as a fault.
+  if (!store.Init() && store.hostsPath().empty()) return;
   if (!store.Scan({})) *fault |= kHostsFault;
 }
 
 void QVNetFixHostsConfig::Repair(std::uint32_t, std::uint32_t* result) {
   *result = 0;
   QVHostsStore store;
-  if (!store.Init() || !store.Fix({})) *result |= kHostsFault;
+  // Without the pins, Fix leaves the file as it is and says why.
+  if ((!store.Init() && store.hostsPath().empty()) || !store.Fix({})) *result |= kHostsFault;
 }
 
 }  // namespace QV

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -62,7 +63,7 @@ class HostsItemTest : public ::testing::Test {
 };
 
 TEST_F(HostsItemTest, LineRules) {
-  PutPins(R"([{"name":"Update.Example.com","ip":"10.0.0.5"}])");
+  PutPins(R"([{"name":"Update.Example.com","ip":"10.0.0.5"},{"name":"B\u00dcCHER.test","ip":"10.0.0.9"}])");
   QVHostsStore store;
   ASSERT_TRUE(store.Init());
   EXPECT_EQ(kHosts, store.hostsPath());
@@ -85,6 +86,11 @@ TEST_F(HostsItemTest, LineRules) {
       {L"10.0.0.6 update.example.com", false},
       {L"10.0.0.5 update.example.com extra", false},
       {L"10.0.0.5 other.example.com", false},
+      // Letters outside ASCII fold too.
+      {L"10.0.0.9 b\u00fccher.test", true},
+      {L"10.0.0.9 B\u00dcCHER.TEST", true},
+      {L"10.0.0.9 bucher.test", false},
+      {L"10.0.0.5 b\u00fccher.test", false},
       // Lines are looked at up to 399 UTF-16 units; longer ones are acceptable whatever they hold.
       {L"1.2.3.4 evil.test " + std::wstring(382, L'x'), true},     // 400 units
       {L"1.2.3.4 evil.test" + std::wstring(382, L' '), false},     // 399 units
@@ -130,17 +136,117 @@ TEST_F(HostsItemTest, WithoutPinsEveryActiveLineButLocalhostIsAFault) {
 }
 
 TEST_F(HostsItemTest, StoreThatCannotBeSetUp) {
+  // Invalid settings: the foreign line cannot be judged without the pins, so the check reports
+  // it; the repair fails and leaves the file alone.
   PutHosts("1.2.3.4 evil.test\r\n");
-  // Invalid settings: the check reports nothing, the repair fails and leaves the file alone.
   PutPins("{oops");
-  EXPECT_EQ(0u, Check());
+  EXPECT_EQ(1u, Check());
   EXPECT_EQ(1u, Repair());
   EXPECT_EQ("1.2.3.4 evil.test\r\n", Hosts());
-  // No hosts directory in the TCP/IP parameters.
+  // No hosts directory in the TCP/IP parameters: no file to look at.
   PutPins("[{\"name\":\"a.test\",\"ip\":\"1.1.1.1\"}]");
   machine_->sim_registry().Put(os::HkeyLocalMachine(), kParameters, L"DataBasePath", os::RegValue{os::kRegDword, os::RegDwordData(1)});
   EXPECT_EQ(0u, Check());
   EXPECT_EQ(1u, Repair());
+}
+
+// Item 4 either sees every line the resolver would use, or reports that it could not look. Each
+// row: the hosts file (none when missing), what else stands in the way, the check's fault, the
+// repair's result, and the log line of both when the file could not be judged.
+TEST(HostsItemTableTest, SeesWhatTheResolverSeesOrSaysItCouldNotLook) {
+  const std::string evil = "1.2.3.4 evil.test\r\n";
+  std::string disguise = "\xFF\xFE" + std::string(kStockHosts) + "203.0.113.66 portal.example\r\n";
+  while (disguise.size() < 800) disguise += "# padding of comment lines to make the file long\r\n";
+  if (disguise.size() % 2 != 0) disguise += "#";
+  auto utf16 = [](const std::u16string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+      bytes.push_back(static_cast<char>(unit & 0xFF));
+      bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+  };
+  const std::string utf16Stock = utf16(u"# Copyright\r\n\r\n127.0.0.1 localhost\r\n");
+  // 上 is 0A 4E: its first byte is a line feed for the resolver.
+  const std::string utf16Chinese = utf16(u"# \u4e0a\u6d77\n# \u4e2d\u6587\n127.0.0.1 localhost\n");
+  const std::string utf16Foreign = utf16(u"# \u4e2d\u6587\r\n1.2.3.4 evil.test\r\n");
+  enum class Obstacle { kNone, kNoMLang, kHeldMutex, kHeldOpen };
+  struct Case {
+    const char* name;
+    std::optional<std::string> hosts;
+    std::string pins;
+    Obstacle obstacle;
+    std::uint32_t checkFault;
+    std::uint32_t repairResult;
+    std::string afterRepair;  // empty: the file as it was
+    const wchar_t* reason;    // nullptr: no reason logged
+  };
+  const Case cases[] = {
+      {"bytes that fit no code page", std::string(kStockHosts) + evil + "\xD6", "", Obstacle::kNoMLang, 1, 1, "",
+       L"hosts file bytes fit no code page, not read"},
+      {"mutex held past the wait", evil, "", Obstacle::kHeldMutex, 1, 1, "",
+       L"hosts mutex wait timed out, hosts file not read"},
+      {"held open by another process", evil, "", Obstacle::kHeldOpen, 1, 1, "",
+       L"hosts file could not be opened, not read"},
+      {"settings [] and a foreign line", std::string(kStockHosts) + evil, "[]", Obstacle::kNone, 1, 1, "",
+       L"anti-hijack settings could not be loaded"},
+      {"settings [] and the localhost line only", kStockHosts, "[]", Obstacle::kNone, 0, 1, "",
+       L"anti-hijack settings could not be loaded, hosts file left as it is"},
+      {"plain lines behind a UTF-16 mark", disguise, "", Obstacle::kNone, 1, 1, "",
+       L"hosts file with a Unicode mark holds plain-text lines"},
+      {"UTF-16 comments and localhost", utf16Stock, "", Obstacle::kNone, 0, 0,
+       "# Copyright\r\n\r\n127.0.0.1 localhost\r\n", nullptr},
+      {"UTF-16 Chinese comments, LF", utf16Chinese, "", Obstacle::kNone, 0, 0,
+       "# \xC9\xCF\xBA\xA3\r\n# \xD6\xD0\xCE\xC4\r\n127.0.0.1 localhost\r\n", nullptr},
+      {"UTF-16 with a foreign line", utf16Foreign, "", Obstacle::kNone, 1, 0,
+       "# \xD6\xD0\xCE\xC4\r\n#1.2.3.4 evil.test\r\n", nullptr},
+      {"missing", std::nullopt, "", Obstacle::kNone, 0, 0, "", nullptr},
+      {"empty", "", "", Obstacle::kNone, 0, 0, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    ScopedMachineForTesting machine;
+    os::RegValue path{os::kRegSz, os::RegStringData(L"C:\\Windows\\System32\\drivers\\etc")};
+    machine->sim_registry().Put(os::HkeyLocalMachine(), kParameters, L"DataBasePath", path);
+    machine->sim_text().SetAnsiCodePage(936);
+    if (c.hosts) machine->sim_files().PutFile(kHosts, *c.hosts);
+    if (!c.pins.empty()) {
+      machine->sim_files().PutFile(kSettings, "[DnsConfigSection]\r\nDnsConfigKey=" + c.pins + "\r\n");
+    }
+    if (c.obstacle == Obstacle::kNoMLang) machine->sim_system().RemoveLibrary(L"mlang.dll");
+    std::optional<testing::NamedMutexHolder> holder;
+    if (c.obstacle == Obstacle::kHeldMutex) holder.emplace(QVHostsStore::kMutexName);
+    os::UniqueFileHandle held;
+    if (c.obstacle == Obstacle::kHeldOpen) {
+      held.reset(machine->files().CreateFile(kHosts, os::kGenericRead | os::kGenericWrite, 0, os::kOpenExisting, 0));
+      ASSERT_TRUE(held) << c.name;
+    }
+    testing::ScopedLogCapture capture;
+    std::uint32_t fault = 0xdead;
+    CreateNetFixItem(kItemHosts)->Check(&fault);
+    EXPECT_EQ(c.checkFault, fault) << c.name;
+    std::uint32_t result = 0xdead;
+    CreateNetFixItem(kItemHosts)->Repair(fault, &result);
+    EXPECT_EQ(c.repairResult, result) << c.name;
+    held.reset();
+    if (holder) holder->LetGo();
+    const std::string after = c.afterRepair.empty() ? c.hosts.value_or("") : c.afterRepair;
+    EXPECT_EQ(c.hosts.has_value() || !c.afterRepair.empty(), machine->sim_files().Exists(kHosts)) << c.name;
+    EXPECT_TRUE(machine->sim_files().FileBytes(kHosts) == after) << c.name;
+    EXPECT_FALSE(machine->sim_files().Exists(kFix)) << c.name;
+    int reasons = 0;
+    for (const std::wstring& message : capture.messages()) {
+      if (c.reason != nullptr && message.find(c.reason) != std::wstring::npos) ++reasons;
+    }
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(capture.messages().empty()) << c.name;
+    } else {
+      EXPECT_LE(1, reasons) << c.name;
+    }
+    if (c.repairResult == 0 && c.hosts) {
+      CreateNetFixItem(kItemHosts)->Check(&fault);
+      EXPECT_EQ(0u, fault) << c.name << ": after the repair";
+    }
+  }
 }
 
 TEST_F(HostsItemTest, RepairCommentsOutUnacceptableLines) {
@@ -204,6 +310,26 @@ TEST_F(HostsItemTest, UnpairedSurrogatesSurviveTheRewrite) {
   EXPECT_EQ(0u, Check());
 }
 
+// Text that only UTF-16 can hold (a lone surrogate) is rewritten in UTF-16, in the byte order whose
+// plain bytes hand the resolver no line the check would reject. These units in little-endian
+// order are the bytes "A\n1.2.3.4 x\n": an entry for the resolver that the file never held.
+TEST_F(HostsItemTest, ARewriteInUtf16HandsTheResolverNoPlainLine) {
+  auto bigEndian = [](const std::u16string& units) {
+    std::string bytes = "\xFE\xFF";
+    for (char16_t unit : units) {
+      bytes.push_back(static_cast<char>(unit >> 8));
+      bytes.push_back(static_cast<char>(unit & 0xFF));
+    }
+    return bytes;
+  };
+  const std::u16string line = u"\u0a41\u2e31\u2e32\u2e33\u2034\u0a78\xdc00";
+  PutHosts(bigEndian(line));
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ(bigEndian(u"#" + line + u"\r\n"), Hosts());
+  EXPECT_EQ(0u, Check());
+}
+
 TEST_F(HostsItemTest, TheRewriteReadsBackAsTheSameText) {
   // Code page 1252 holds these lines, but the ANSI bytes of the rewrite have an even length and
   // detection takes them for UTF-16BE: written that way, the next check would read one line of
@@ -219,13 +345,19 @@ TEST_F(HostsItemTest, TheRewriteReadsBackAsTheSameText) {
   EXPECT_EQ(0u, Repair());
   EXPECT_EQ("\xEF\xBB\xBF# Cvopyri.\xC3\xBF\r\n#\xC3\xBE\xC3\xBF##\x0C\r\n", Hosts());
   EXPECT_EQ(0u, Check());
-  // Without MLang (as under Wine) no unmarked file can be read: the rewrite of a marked file
-  // keeps a mark, so the next check still sees its lines.
+  // Without MLang (as under Wine) unmarked bytes are read in the ANSI code page when they survive
+  // the round trip: an ANSI file is found, rewritten in ANSI without a mark, and read back.
   machine_->sim_system().RemoveLibrary(L"ole32.dll");
+  PutHosts("# h\xF4tes\r\n127.0.0.1 localhost\r\n1.2.3.4 evil.test\r\n5.6.7.8 other.test\r\n");
+  EXPECT_EQ(1u, Check());
+  EXPECT_EQ(0u, Repair());
+  EXPECT_EQ("# h\xF4tes\r\n127.0.0.1 localhost\r\n#1.2.3.4 evil.test\r\n#5.6.7.8 other.test\r\n", Hosts());
+  EXPECT_EQ(0u, Check());
+  // A marked file too is rewritten in ANSI, as nothing needs the mark.
   PutHosts("\xEF\xBB\xBF" "1.2.3.4 evil.test\r\n");
   EXPECT_EQ(1u, Check());
   EXPECT_EQ(0u, Repair());
-  EXPECT_EQ("\xEF\xBB\xBF#1.2.3.4 evil.test\r\n", Hosts());
+  EXPECT_EQ("#1.2.3.4 evil.test\r\n", Hosts());
   EXPECT_EQ(0u, Check());
 }
 
@@ -358,9 +490,9 @@ TEST(HostsItemMutexTest, CheckWaitsForTheHostsMutex) {
   sync.CloseHandle(mutex);
 }
 
-// Another owner keeps the hosts mutex: check and repair wait 30 s, then go on as for a file they
-// cannot read (no fault, nothing rewritten) and say so in the log.
-TEST_F(HostsItemTest, HeldHostsMutexCountsAsAnUnreadableFileAfterThirtySeconds) {
+// Another owner keeps the hosts mutex: check and repair wait 30 s, then report that they could
+// not look (a fault, nothing rewritten) and say so in the log.
+TEST_F(HostsItemTest, HeldHostsMutexIsAFaultAfterThirtySeconds) {
   PutHosts("1.2.3.4 evil.test\r\n");
   testing::NamedMutexHolder holder(QVHostsStore::kMutexName);
   os::Clock& clock = machine_->clock();
@@ -368,7 +500,7 @@ TEST_F(HostsItemTest, HeldHostsMutexCountsAsAnUnreadableFileAfterThirtySeconds) 
     const char* operation = repair ? "repair" : "check";
     QV::testing::ScopedLogCapture capture;
     const std::uint32_t start = clock.GetTickCount();
-    EXPECT_EQ(0u, repair ? Repair() : Check()) << operation;
+    EXPECT_EQ(1u, repair ? Repair() : Check()) << operation;
     EXPECT_EQ(30000u, clock.GetTickCount() - start) << operation;
     const std::vector<std::wstring> messages = capture.messages();
     EXPECT_EQ(1, std::count(messages.begin(), messages.end(),

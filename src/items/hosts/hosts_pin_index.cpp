@@ -8,19 +8,21 @@ HostsPinIndex::HostsPinIndex(const AntiHijackPins& pins) {
   folded_.reserve(pins.size());
   for (const auto& pin : pins) {
     std::wstring text = pin.second + pin.first;
-    ToLowerInPlace(text);
     if (text.find(L'\0') != std::wstring::npos) {
       withZero_.push_back(std::move(text));
     } else {
+      ToUpperLettersInPlace(text);
       folded_.insert(std::move(text));
     }
   }
 }
 
-bool HostsPinIndex::Matches(const std::wstring& squeezed) const {
-  if (folded_.count(squeezed) != 0) return true;
+void HostsPinIndex::Fold(std::wstring& lowered) { ToUpperLettersInPlace(lowered); }
+
+bool HostsPinIndex::Matches(const std::wstring& folded) const {
+  if (folded_.count(folded) != 0) return true;
   for (const std::wstring& text : withZero_) {
-    if (EqualsNoCase(text, squeezed)) return true;
+    if (EqualsIgnoringLetterCase(text, folded)) return true;
   }
   return false;
 }

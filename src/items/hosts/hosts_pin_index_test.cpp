@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "os/sim/sim_machine.h"
 #include "support/text_util.h"
 
 namespace QV {
@@ -10,14 +11,17 @@ namespace {
 // The line rule's comparison pin by pin, as the index must answer it.
 bool MatchesSomePin(const AntiHijackPins& pins, const std::wstring& squeezed) {
   for (const auto& pin : pins) {
-    if (EqualsNoCase(pin.second + pin.first, squeezed)) return true;
+    if (EqualsIgnoringLetterCase(pin.second + pin.first, squeezed)) return true;
   }
   return false;
 }
 
 TEST(HostsPinIndexTest, AnswersAsTheWalkOverEveryPin) {
   using namespace std::string_literals;
+  os::sim::ScopedMachineForTesting machine;
   const AntiHijackPins pins = {
+      {L"B\u00dcCHER.test", L"10.0.0.9"},
+      {L"\u03a3\u03b5\u03c1\u03b2\u03b5\u03c1.test", L"10.0.0.10"},  // Σερβερ
       {L"Update.Example.com", L"10.0.0.5"},
       {L"5example.com", L"1.2.3.4"},
       {L"UPPER.test", L"10.0.0.7"},
@@ -44,11 +48,17 @@ TEST(HostsPinIndexTest, AnswersAsTheWalkOverEveryPin) {
       {L"9.9.9.9\0xa.test"s, true},
       {L"9.9.9.9\0yb.test"s, true},  // same length, same text up to the zero
       {L"9.9.9.9\0xa.tes"s, false},
+      // Every letter folds, not only ASCII ones.
+      {L"10.0.0.9b\u00fccher.test", true},
+      {L"10.0.0.9bucher.test", false},
+      {L"10.0.0.10\u03c3\u03b5\u03c1\u03b2\u03b5\u03c1.test", true},
   };
   for (const auto& c : cases) {
     const std::string label = testing::PrintToString(c.squeezed);
     EXPECT_EQ(c.matches, MatchesSomePin(pins, c.squeezed)) << label;
-    EXPECT_EQ(c.matches, index.Matches(c.squeezed)) << label;
+    std::wstring folded = c.squeezed;
+    HostsPinIndex::Fold(folded);
+    EXPECT_EQ(c.matches, index.Matches(folded)) << label;
   }
   EXPECT_FALSE(HostsPinIndex().Matches(L"10.0.0.5update.example.com"));
 }

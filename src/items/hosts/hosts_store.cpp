@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "items/hosts/hosts_plain_view.h"
 #include "os/machine.h"
 #include "os/registry_key.h"
 #include "support/code_page.h"
 #include "support/library_cache.h"
 #include "support/locations.h"
 #include "support/log.h"
-#include "support/multi_language.h"
 #include "support/path_util.h"
-#include "support/text_decode.h"
+#include "support/text_bytes.h"
 #include "support/text_file.h"
 #include "support/text_util.h"
 #include "support/utf16_text.h"
@@ -56,31 +56,39 @@ void Squeeze(const std::wstring& line, std::wstring* squeezed) {
 }
 
 // Why the hosts file is taken as suspect without looking at its lines; nullptr when it is not.
-const wchar_t* RefusalReason(TextFile::Refusal refusal) {
+const wchar_t* RefusalReason(TextRefusal refusal) {
   switch (refusal) {
-    case TextFile::Refusal::kNone: return nullptr;
-    case TextFile::Refusal::kTooLarge: return L"hosts file larger than the read limit, not read\r\n";
-    case TextFile::Refusal::kZeroCharacter:
-      return L"hosts file holds a zero character, text after it would be hidden\r\n";
-    case TextFile::Refusal::kIncomplete: return L"hosts file text does not fill the file, not read in full\r\n";
+    case TextRefusal::kNone: return nullptr;
+    case TextRefusal::kTooLarge: return L"hosts file larger than the read limit, not read\r\n";
+    case TextRefusal::kZeroCharacter: return L"hosts file holds a zero character, text after it would be hidden\r\n";
+    case TextRefusal::kIncomplete: return L"hosts file text does not fill the file, not read in full\r\n";
+    case TextRefusal::kUnreadable: return L"hosts file could not be read\r\n";
+    case TextRefusal::kUndecodable: return L"hosts file bytes fit no code page, not read\r\n";
   }
   return L"hosts file not read in full\r\n";
 }
 
+constexpr wchar_t kMutexTimedOut[] = L"hosts mutex wait timed out, hosts file not read\r\n";
+constexpr wchar_t kNotOpened[] = L"hosts file could not be opened, not read\r\n";
+constexpr wchar_t kPlainLines[] = L"hosts file with a Unicode mark holds plain-text lines\r\n";
+constexpr wchar_t kRewriteWouldHide[] =
+    L"hosts file rewrite in UTF-16 would hold plain-text lines, hosts file left as it is\r\n";
+constexpr wchar_t kNoPins[] =
+    L"anti-hijack settings could not be loaded, hosts lines other than localhost cannot be judged\r\n";
+constexpr wchar_t kNoPinsNoRepair[] = L"anti-hijack settings could not be loaded, hosts file left as it is\r\n";
+
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() && EqualsIgnoringLetterCase(text.substr(0, prefix.size()), prefix);
 }
 
-// Whether bytes without a mark read back as text: the reader detects the code page of such a
-// file, and detection may take ANSI bytes for another encoding (even-length Latin text for
-// UTF-16, for example) or find no code page for them (where detection is not available, as
-// under Wine, it finds none). A rewrite that would read back otherwise, or not at all, would hide
-// its lines from the next check.
+// Whether bytes of a rewrite read back as exactly text through the whole reader: marks first,
+// then detection. ANSI bytes may begin with what reads as a mark (FF FE), detection may take
+// them for another encoding (even-length Latin text for UTF-16, for example) or find no code page
+// for them. A rewrite that would read back otherwise, or not at all, would hide its lines from
+// the next check.
 bool ReadsBackAs(const std::string& bytes, const std::wstring& text) {
-  ComSession com;
-  std::wstring reread;
-  std::uint32_t codePage = 0;
-  return DetectAndDecode(bytes.data(), bytes.size(), &reread, &codePage) && reread == text;
+  const DecodedText reread = DecodeFileBytes(bytes);
+  return reread.ok && reread.refusal == TextRefusal::kNone && reread.text == text;
 }
 
 }  // namespace
@@ -175,28 +183,39 @@ bool QVHostsStore::Init() {
 }
 
 bool QVHostsStore::LoadAntiHijackPins() {
-  const bool loaded = QV::LoadAntiHijackPins(&pins_);
+  pinsLoaded_ = QV::LoadAntiHijackPins(&pins_);
   pinIndex_ = HostsPinIndex(pins_);
-  return loaded;
+  return pinsLoaded_;
 }
 
-bool QVHostsStore::ReadHostsText(std::wstring* text, TextFile::Refusal* refusal) {
-  text->clear();
-  if (refusal != nullptr) *refusal = TextFile::Refusal::kNone;
+void QVHostsStore::ReadHostsText(Reading* reading) {
+  reading->text.clear();
+  reading->unread = nullptr;
+  reading->plainBytes.clear();
   MutexGuard hold(&lock_, kMutexWaitMs);
   if (hold.timedOut()) {
-    LINKMEND_LOG(kLogLevelStep, L"QV::QVHostsStore::ReadHostsText", L"hosts mutex wait timed out, hosts file not read\r\n");
-    return false;
+    reading->unread = kMutexTimedOut;
+    return;
   }
   TextFile file;
-  bool obtained = false;
-  if (file.Open(hostsPath_)) {
-    obtained = file.ReadAll(text);
-    if (!obtained) text->clear();
-    if (refusal != nullptr) *refusal = file.refusal();
-    file.Close();
+  if (!file.Open(hostsPath_)) {
+    // A missing file, or an empty one, hides nothing; any other that cannot be opened might.
+    os::FileAttributeData data;
+    if (os::CurrentMachine().files().GetFileAttributesEx(hostsPath_, &data) &&
+        (data.attributes & os::kFileAttributeDirectory) == 0 && data.size != 0) {
+      reading->unread = kNotOpened;
+    }
+    return;
   }
-  return obtained;
+  // UTF-16 and UTF-32 marks: the resolver still reads the bytes as plain text.
+  const bool unicodeMark = file.markLength() == 2 || file.markLength() == 4;
+  const bool read = file.ReadAll(&reading->text, unicodeMark ? &reading->plainBytes : nullptr);
+  reading->unread = RefusalReason(file.refusal());
+  if (!read) {
+    reading->text.clear();
+    if (reading->unread == nullptr) reading->unread = RefusalReason(TextRefusal::kUnreadable);
+  }
+  file.Close();
 }
 
 bool QVHostsStore::IsLineAcceptable(const std::wstring& line, const std::wstring& name) const {
@@ -209,11 +228,16 @@ bool QVHostsStore::IsLineAcceptable(const std::wstring& line, const std::wstring
   std::wstring& squeezed = *squeezedLine;
   Squeeze(line, &squeezed);
   if (squeezed.empty() || squeezed[0] == L'#') return true;
-  if (squeezed.size() == kLocalhostLineLength && EqualsNoCase(squeezed.c_str(), kLocalhostLine)) return true;
-  ToLowerInPlace(squeezed);
-  if (name.empty()) return pinIndex_.Matches(squeezed);
+  if (squeezed.size() == kLocalhostLineLength && EqualsIgnoringLetterCase(squeezed.c_str(), kLocalhostLine)) {
+    return true;
+  }
+  ToLowerLettersInPlace(squeezed);
+  if (name.empty()) {
+    HostsPinIndex::Fold(squeezed);
+    return pinIndex_.Matches(squeezed);
+  }
   std::wstring lowerName = name;
-  ToLowerInPlace(lowerName);
+  ToLowerLettersInPlace(lowerName);
   if (squeezed.find(lowerName) == std::wstring::npos) return true;
   auto pin = pins_.find(name);
   return pin != pins_.end() && StartsWithNoCase(squeezed, pin->second);
@@ -228,34 +252,68 @@ bool QVHostsStore::IsLineAcceptableForAll(const std::wstring& line, const std::v
   return true;
 }
 
-bool QVHostsStore::Scan(const std::vector<std::wstring>& names) {
-  std::wstring text;
-  TextFile::Refusal refusal = TextFile::Refusal::kNone;
-  ReadHostsText(&text, &refusal);
-  if (const wchar_t* reason = RefusalReason(refusal)) {
-    LINKMEND_LOG(kLogLevelStep, L"QV::QVHostsStore::Scan", reason);
+bool QVHostsStore::ReadInFull(const Reading& reading, const std::vector<std::wstring>& names,
+                              const wchar_t* function) const {
+  if (reading.unread != nullptr) {
+    LINKMEND_LOG(kLogLevelStep, function, reading.unread);
     return false;
   }
-  if (text.empty()) return true;
-  HostsLineReader reader(text);
+  if (!PlainEntriesAcceptable(reading.plainBytes, names)) {
+    LINKMEND_LOG(kLogLevelStep, function, kPlainLines);
+    return false;
+  }
+  return true;
+}
+
+bool QVHostsStore::PlainEntriesAcceptable(const std::string& plainBytes, const std::vector<std::wstring>& names) const {
+  PlainEntryReader entries(plainBytes);
   std::wstring line;
   std::wstring squeezed;
-  while (reader.Next(&line)) {
+  while (entries.Next(&line)) {
     if (!IsLineAcceptableForAll(line, names, &squeezed)) return false;
   }
   return true;
 }
 
-bool QVHostsStore::Fix(const std::vector<std::wstring>& names) {
-  std::string bytes;
-  {
-    std::wstring text;
-    TextFile::Refusal refusal = TextFile::Refusal::kNone;
-    ReadHostsText(&text, &refusal);
-    if (const wchar_t* reason = RefusalReason(refusal)) {
-      LINKMEND_LOG(kLogLevelStep, L"QV::QVHostsStore::Fix", reason);
+bool QVHostsStore::RewriteHidesNothing(const std::string& bytes, const std::vector<std::wstring>& names) const {
+  const ByteOrderMark mark =
+      FindByteOrderMark(reinterpret_cast<const unsigned char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 4));
+  if (mark.length != 2 && mark.length != 4) return true;
+  return PlainEntriesAcceptable(bytes.substr(static_cast<std::size_t>(mark.length)), names);
+}
+
+bool QVHostsStore::Scan(const std::vector<std::wstring>& names) {
+  Reading reading;
+  ReadHostsText(&reading);
+  if (!ReadInFull(reading, names, L"QV::QVHostsStore::Scan")) return false;
+  std::string().swap(reading.plainBytes);
+  const std::wstring& text = reading.text;
+  if (text.empty()) return true;
+  HostsLineReader reader(text);
+  std::wstring line;
+  std::wstring squeezed;
+  while (reader.Next(&line)) {
+    if (!IsLineAcceptableForAll(line, names, &squeezed)) {
+      // Without the pins every line that names a host is rejected: say why.
+      if (!pinsLoaded_) LINKMEND_LOG(kLogLevelStep, L"QV::QVHostsStore::Scan", kNoPins);
       return false;
     }
+  }
+  return true;
+}
+
+bool QVHostsStore::Fix(const std::vector<std::wstring>& names) {
+  if (!pinsLoaded_) {
+    LINKMEND_LOG(kLogLevelStep, L"QV::QVHostsStore::Fix", kNoPinsNoRepair);
+    return false;
+  }
+  std::string bytes;
+  {
+    Reading reading;
+    ReadHostsText(&reading);
+    if (!ReadInFull(reading, names, L"QV::QVHostsStore::Fix")) return false;
+    std::string().swap(reading.plainBytes);
+    std::wstring& text = reading.text;
     if (text.empty()) return true;
     // The rewritten text is built in one pass: each line, "#" first when it is unacceptable,
     // ends in CR LF.
@@ -277,6 +335,15 @@ bool QVHostsStore::Fix(const std::vector<std::wstring>& names) {
     if (!anyLine) return true;
     std::wstring().swap(text);
     bytes = EncodeHostsText(rewritten);
+    // A rewrite in UTF-16 must not hand the resolver a plain-text line the check would reject:
+    // the other byte order is tried, and when it too would, the file is left as it is.
+    if (!RewriteHidesNothing(bytes, names)) {
+      bytes = "\xFE\xFF" + Utf16UnitsToBytes(ToUtf16Units(rewritten), true);
+      if (!ReadsBackAs(bytes, rewritten) || !RewriteHidesNothing(bytes, names)) {
+        LINKMEND_LOG(kLogLevelStep, L"QV::QVHostsStore::Fix", kRewriteWouldHide);
+        return false;
+      }
+    }
   }
   const std::wstring fixPath = hostsPath_ + L".fix";
   os::UniqueFileHandle file;

@@ -29,19 +29,28 @@ class QVHostsStore {
   QVHostsStore& operator=(const QVHostsStore&) = delete;
 
   // The hosts path from the TCP/IP parameters and the anti-hijack pins; false when either
-  // cannot be had.
+  // cannot be had (an empty hostsPath() or a false pinsLoaded() tells which).
   bool Init();
   bool LoadAntiHijackPins();
-  // The whole hosts file as wide text, read while holding the suite's hosts mutex; a missing or
-  // unreadable file, or a mutex still held by another owner after kMutexWaitMs, gives false and
-  // the empty text. refusal, when given, says why a file with content gave no text (too large, a
-  // zero character inside, or text that does not fill the file).
-  bool ReadHostsText(std::wstring* text, TextFile::Refusal* refusal = nullptr);
-  // True when every line is acceptable (with names: for every name). A file that cannot be read
-  // in full is not acceptable: it could hide lines.
+  // The hosts file as read while holding the suite's hosts mutex (at most kMutexWaitMs). A
+  // missing or empty file gives the empty text and no reason. A file with content that gives no
+  // text, or a mutex still held by another owner, gives a reason that names why the file could
+  // not be looked at. A file with a UTF-16 or UTF-32 mark also gives its bytes after the mark,
+  // as the system's resolver reads them.
+  struct Reading {
+    std::wstring text;
+    const wchar_t* unread = nullptr;
+    std::string plainBytes;
+  };
+  void ReadHostsText(Reading* reading);
+  // True when every line is acceptable (with names: for every name). A file that could not be
+  // looked at, or whose plain bytes hold a line the resolver would use and the rule rejects, is
+  // not acceptable: it could hide lines. Writes a log line naming the reason in those cases and
+  // when the pins could not be loaded.
   bool Scan(const std::vector<std::wstring>& names);
   // Comments out the unacceptable lines through a side file; true when done or nothing to do.
-  // A file that cannot be read in full is never rewritten: the rewrite would lose what it hides.
+  // A file that Scan would refuse for its reading is never rewritten: the rewrite would lose
+  // what it hides.
   bool Fix(const std::vector<std::wstring>& names);
   bool IsLineAcceptable(const std::wstring& line, const std::wstring& name) const;
   // Moves the side file over the hosts file.
@@ -49,6 +58,7 @@ class QVHostsStore {
 
   const std::wstring& hostsPath() const { return hostsPath_; }
   const AntiHijackPins& pins() const { return pins_; }
+  bool pinsLoaded() const { return pinsLoaded_; }
   bool alreadyExisted() const { return alreadyExisted_; }
 
  private:
@@ -56,11 +66,19 @@ class QVHostsStore {
   bool IsLineAcceptable(const std::wstring& line, const std::wstring& name, std::wstring* squeezed) const;
   bool IsLineAcceptableForAll(const std::wstring& line, const std::vector<std::wstring>& names,
                               std::wstring* squeezed) const;
+  // Whether the reading hides nothing: false, with a log line from function naming the reason,
+  // when the file could not be looked at or its plain bytes hold an entry the rule rejects.
+  bool ReadInFull(const Reading& reading, const std::vector<std::wstring>& names, const wchar_t* function) const;
+  // Whether every line of plain bytes that could be a resolver's entry is acceptable.
+  bool PlainEntriesAcceptable(const std::string& plainBytes, const std::vector<std::wstring>& names) const;
+  // The same for the bytes of a rewrite after a UTF-16 or UTF-32 mark; true without such a mark.
+  bool RewriteHidesNothing(const std::string& bytes, const std::vector<std::wstring>& names) const;
   bool WriteSideFile(const std::wstring& fixPath, const std::string& bytes, os::UniqueFileHandle* file);
 
   AntiHijackPins pins_;
   HostsPinIndex pinIndex_;
   std::wstring hostsPath_;
+  bool pinsLoaded_ = false;
   MutexRecord lock_;
   bool alreadyExisted_ = false;
 };
@@ -84,9 +102,9 @@ class HostsLineReader {
 std::vector<std::wstring> HostsLines(const std::wstring& text);
 
 // The bytes of the rewritten hosts file from its text, each line already ending in CR LF: the
-// ANSI code page when it holds every character and the reader's detection reads the bytes back
-// as the same text, else UTF-8 with its signature, else (an unpaired surrogate) UTF-16LE with its
-// mark, so that nothing is lost.
+// ANSI code page when it holds every character and the reader (marks first, then detection)
+// reads the bytes back as the same text, else UTF-8 with its signature, else (an unpaired
+// surrogate) UTF-16LE with its mark, so that nothing is lost.
 std::string EncodeHostsText(const std::wstring& text);
 
 }  // namespace QV

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "os/sim/sim_machine.h"
+
 namespace QV {
 namespace {
 
@@ -25,6 +27,24 @@ TEST(HostsLinesTest, CarriageReturnsLeaveNoTraceAndLineFeedsEndLines) {
       {L"\r\r\r", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(c.lines, HostsLines(c.text)) << testing::PrintToString(c.text);
+}
+
+// The rewrite stays in the ANSI code page only when the reader, byte-order marks first, reads its
+// bytes back as the same text: ANSI bytes that begin with a mark would read as another encoding.
+TEST(EncodeHostsTextTest, AnsiBytesThatReadAsAMarkAreNotKept) {
+  os::sim::ScopedMachineForTesting machine;
+  machine->sim_text().SetAnsiCodePage(1252);
+  const struct {
+    std::wstring text;
+    std::string bytes;
+  } cases[] = {
+      {L"# x\r\n", "# x\r\n"},
+      {L"\u00ff\u00fe# x\r\n", "\xEF\xBB\xBF\xC3\xBF\xC3\xBE# x\r\n"},     // FF FE: UTF-16LE
+      {L"\u00ff\u00fe# xy\r\n", "\xEF\xBB\xBF\xC3\xBF\xC3\xBE# xy\r\n"},   // even length too
+      {L"\u00fe\u00ff# x\r\n", "\xEF\xBB\xBF\xC3\xBE\xC3\xBF# x\r\n"},     // FE FF: UTF-16BE
+      {L"\u00ef\u00bb\u00bf# x\r\n", "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF# x\r\n"},  // EF BB BF: UTF-8
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.bytes, EncodeHostsText(c.text)) << testing::PrintToString(c.text);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/uchar.h>
 #include <unicode/ucsdet.h>
 
 #include <algorithm>
@@ -296,6 +297,15 @@ void SimText::SetInputCodePages(const std::optional<std::vector<std::uint32_t>>&
 std::vector<SimText::InputDetection> SimText::InputDetections() {
   std::lock_guard<std::mutex> hold(lock_);
   return inputDetections_;
+}
+
+void SimText::MapLetterCase(LetterCase to, wchar_t* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<UChar32>(text[i]);
+    // The system's table maps UTF-16 units: characters beyond them keep their case.
+    if (c < 0 || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    text[i] = static_cast<wchar_t>(to == LetterCase::kUpper ? u_toupper(c) : u_tolower(c));
+  }
 }
 
 }  // namespace sim

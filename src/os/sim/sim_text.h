@@ -28,6 +28,8 @@ class SimText final : public Text {
   int WideCharToMultiByte(std::uint32_t codePage, const wchar_t* text, int length, char* out,
                           int capacity) override;
   std::uint32_t GetACP() override { return ansiCodePage_.load(); }
+  // ICU's simple case mapping of each code point.
+  void MapLetterCase(LetterCase to, wchar_t* text, std::size_t length) override;
   // ICU's charset detector proposes the input code pages, most confident first (the preferred
   // code page first when it is among them); the outbound code pages are those of a fixed list,
   // the ANSI code page first, that hold the whole text.

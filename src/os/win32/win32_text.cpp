@@ -2,6 +2,8 @@
 
 #include "os/win32/windows_api.h"
 
+#include <string>
+
 #include <mlang.h>
 
 namespace os {
@@ -18,6 +20,16 @@ int Win32Text::WideCharToMultiByte(std::uint32_t codePage, const wchar_t* text, 
 }
 
 std::uint32_t Win32Text::GetACP() { return ::GetACP(); }
+
+void Win32Text::MapLetterCase(LetterCase to, wchar_t* text, std::size_t length) {
+  if (length == 0 || length > 0x7FFFFFFFu) return;
+  // Case mapping keeps the length; the source and the destination stay apart, as the call asks.
+  std::wstring mapped(length, L'\0');
+  const DWORD flags = to == LetterCase::kUpper ? LCMAP_UPPERCASE : LCMAP_LOWERCASE;
+  const int count = ::LCMapStringW(LOCALE_INVARIANT, flags, text, static_cast<int>(length), &mapped[0],
+                                   static_cast<int>(length));
+  if (count == static_cast<int>(length)) mapped.copy(text, length);
+}
 
 std::int32_t Win32Text::DetectInputCodepage(ComObject multiLanguage2, std::uint32_t flags,
                                             std::uint32_t preferredCodePage, const char* bytes, int length,
