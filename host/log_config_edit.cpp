@@ -169,7 +169,7 @@ bool LogConfigEdit::Install(const std::string& exeNameUtf8, uint32_t level, std:
   if (!record.existed) {
     record.installed = NewLogConfig(exeNameUtf8, level);
     const std::wstring directory = DirectoryOf(configPath_);
-    if (!directory.empty()) files_.CreateDirectory(directory);  // may exist already
+    if (!directory.empty()) files_.MakeDirectory(directory);  // may exist already
   } else {
     std::string reason;
     if (!AddExeEntry(record.original, exeNameUtf8, level, &record.installed, &reason)) {

@@ -26,7 +26,7 @@ class ConfigFiles {
   virtual bool MoveReplacing(const std::wstring& from, const std::wstring& to) = 0;
   // True when path is gone afterwards (also when there was none).
   virtual bool Delete(const std::wstring& path) = 0;
-  virtual void CreateDirectory(const std::wstring& path) = 0;
+  virtual void MakeDirectory(const std::wstring& path) = 0;
   // Claims the edit for this process's lifetime; false while another run of the program holds it.
   virtual bool ClaimEdit() = 0;
 };

@@ -120,7 +120,7 @@ class Win32ConfigFiles final : public ConfigFiles {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
 
-  void CreateDirectory(const std::wstring& path) override { CreateDirectoryW(path.c_str(), nullptr); }
+  void MakeDirectory(const std::wstring& path) override { ::CreateDirectoryW(path.c_str(), nullptr); }
 
   bool ClaimEdit() override {
     if (editMutex_ == nullptr) editMutex_ = CreateMutexW(nullptr, FALSE, kEditMutexName);

@@ -57,7 +57,7 @@ class MemoryFiles final : public ConfigFiles {
     files.erase(path);
     return true;
   }
-  void CreateDirectory(const std::wstring&) override {}
+  void MakeDirectory(const std::wstring&) override {}
   bool ClaimEdit() override { return !claimedElsewhere; }
 
   std::map<std::wstring, std::string> files;
