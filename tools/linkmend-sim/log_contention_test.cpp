@@ -18,7 +18,12 @@ namespace {
 constexpr const wchar_t* kLogConfig = L"c:\\OrvoAvScan\\OrvoLog.xml";
 constexpr const wchar_t* kLogMutex = L"host.exeA648F790-9820-4172-BAE3-9D01B2FCC055";
 
-std::uint32_t CheckPassMs(bool mutexHeldElsewhere) {
+struct CheckPass {
+  std::uint32_t ms = 0;
+  std::string log;  // the log file's bytes
+};
+
+CheckPass RunCheckPass(bool mutexHeldElsewhere) {
   os::sim::ScopedMachineForTesting current(os::sim::ClockMode::kVirtual);
   Scenario scenario;
   std::string error;
@@ -31,13 +36,30 @@ std::uint32_t CheckPassMs(bool mutexHeldElsewhere) {
   std::vector<PassRecords> passes;
   EXPECT_TRUE(RunCommand("check", &passes));
   EXPECT_EQ(1u, passes.size());
-  return passes.empty() ? 0 : passes[0].endTick - passes[0].startTick;
+  CheckPass pass;
+  if (!passes.empty()) pass.ms = passes[0].endTick - passes[0].startTick;
+  holder.reset();
+  for (const std::wstring& path : current->sim_files().ListTree(L"C:\\OrvoAvScan\\Log\\host.exe")) {
+    pass.log += current->sim_files().FileBytes(path);
+  }
+  return pass;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 TEST(LogContentionTest, AHeldLogMutexCostsACheckPassOneWait) {
-  const std::uint32_t free = CheckPassMs(false);
-  EXPECT_LE(free, 7100u);
-  EXPECT_LE(CheckPassMs(true), free + 5000u);
+  const CheckPass free = RunCheckPass(false);
+  EXPECT_LE(free.ms, 7100u);
+  // Many statements at both levels: a wait per statement would cost minutes.
+  EXPECT_GE(Count(free.log, "] >> [L4]"), 7u);
+  EXPECT_GE(Count(free.log, "] >> [L5]"), 1u);
+  const CheckPass held = RunCheckPass(true);
+  EXPECT_LE(held.ms, 7000u + 5000u);
+  EXPECT_EQ("", held.log);
 }
 
 }  // namespace
