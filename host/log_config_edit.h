@@ -20,7 +20,8 @@ class ConfigFiles {
   virtual ~ConfigFiles() = default;
   // Whole file, at most maxBytes; kFailed when larger or unreadable.
   virtual ReadResult Read(const std::wstring& path, size_t maxBytes, std::string* bytes) = 0;
-  // Creates or truncates path, writes bytes and flushes them to the disk.
+  // Makes path anew (removing what was there, a link itself rather than its target), writes bytes
+  // and flushes them to the disk.
   virtual bool Write(const std::wstring& path, const std::string& bytes) = 0;
   // Moves from over to, replacing it, and returns once the move is on the disk.
   virtual bool MoveReplacing(const std::wstring& from, const std::wstring& to) = 0;

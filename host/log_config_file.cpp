@@ -100,7 +100,11 @@ class Win32ConfigFiles final : public ConfigFiles {
   }
 
   bool Write(const std::wstring& path, const std::string& bytes) override {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Any local user may create entries in the configuration's folder: whatever is there (a link
+    // planted to redirect the write) goes, and the file is made anew or not at all.
+    if (!Delete(path)) return false;
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) return false;
     DWORD written = 0;
     if (!bytes.empty() && (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
