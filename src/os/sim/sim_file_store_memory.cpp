@@ -121,6 +121,7 @@ class MemoryFileStore final : public SimFileStore {
     if (!Resolve(path, false, &resolved)) return false;
     auto found = nodes_.find(resolved);
     if (found == nodes_.end() || found->second.kind == Node::kDirectory) return false;
+    if (found->second.kind == Node::kLink) --links_;
     nodes_.erase(found);
     return true;
   }
@@ -137,6 +138,7 @@ class MemoryFileStore final : public SimFileStore {
     if (existing != nodes_.end()) {
       const bool targetDirectory = existing->second.kind == Node::kDirectory;
       if (directory != targetDirectory || (targetDirectory && HasChildren(target))) return false;
+      if (existing->second.kind == Node::kLink) --links_;
       nodes_.erase(existing);
     }
     Node moved = found->second;
@@ -157,7 +159,10 @@ class MemoryFileStore final : public SimFileStore {
   void CreateSymbolicLink(const std::string& target, const std::string& link) override {
     MakeDirectories(Parent(link));
     std::string resolved;
-    if (Resolve(link, false, &resolved)) nodes_[resolved] = Node{Node::kLink, nullptr, target};
+    if (Resolve(link, false, &resolved) && nodes_.count(resolved) == 0) {
+      nodes_[resolved] = Node{Node::kLink, nullptr, target};
+      ++links_;
+    }
   }
 
   void CreateHardLink(const std::string& existing, const std::string& link) override {
@@ -218,6 +223,11 @@ class MemoryFileStore final : public SimFileStore {
   bool Resolve(const std::string& path, bool followLast, std::string* resolved, int depth = 0) {
     if (depth > kMaxLinkDepth || !StartsWith(path, root_)) return false;
     if (path.size() != root_.size() && path[root_.size()] != '/') return false;
+    // Without links, a path without "." or ".." components and without empty ones is itself.
+    if (links_ == 0 && IsPlain(path)) {
+      *resolved = path;
+      return true;
+    }
     std::string current = root_;
     std::size_t at = root_.size();
     while (at < path.size()) {
@@ -242,8 +252,19 @@ class MemoryFileStore final : public SimFileStore {
     return true;
   }
 
+  static bool IsPlain(const std::string& path) {
+    if (path.back() == '/' || path.find("//") != std::string::npos) return false;
+    for (std::size_t at = path.find("/."); at != std::string::npos; at = path.find("/.", at + 1)) {
+      const std::size_t end = path.find('/', at + 1);
+      const std::size_t length = (end == std::string::npos ? path.size() : end) - at - 1;
+      if (length == 1 || (length == 2 && path[at + 2] == '.')) return false;
+    }
+    return true;
+  }
+
   const std::string root_ = "/linkmend-sim-memory";
   std::map<std::string, Node> nodes_;
+  std::size_t links_ = 0;  // symbolic links in the store
 };
 
 }  // namespace
