@@ -141,13 +141,7 @@ bool LogConfigEdit::PutBackLocked(const Record& record, const std::string& prefi
   return true;
 }
 
-bool LogConfigEdit::Install(const std::string& exeNameUtf8, uint32_t level, std::string* error) {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (installed_) return true;
-  if (!files_.ClaimEdit()) {
-    *error = "another linkmend.exe run with --log-level is using " + shownPath_ + "; try again when it has ended";
-    return false;
-  }
+bool LogConfigEdit::PutBackLeftoverLocked(std::string* error) {
   files_.Delete(sidePath_);  // a side file of a run killed while writing it
   Record leftover;
   const ConfigFiles::ReadResult readRecord = ReadRecord(&leftover, error);
@@ -157,6 +151,33 @@ bool LogConfigEdit::Install(const std::string& exeNameUtf8, uint32_t level, std:
     if (!PutBackLocked(leftover, prefix, error)) return false;
     notes_.push_back(prefix + shownPath_ + " put back as it was before that run");
   }
+  return true;
+}
+
+bool LogConfigEdit::PutBackLeftover(std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (installed_ || !files_.ClaimEdit()) return true;
+  const bool done = PutBackLeftoverLocked(error);
+  files_.ReleaseEdit();
+  return done;
+}
+
+bool LogConfigEdit::Install(const std::string& exeNameUtf8, uint32_t level, std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (installed_) return true;
+  if (!files_.ClaimEdit()) {
+    *error = "another linkmend.exe run with --log-level is using " + shownPath_ + "; try again when it has ended";
+    return false;
+  }
+  // Released on every way out but success; Restore releases it then.
+  struct Claim {
+    ConfigFiles& files;
+    bool keep = false;
+    ~Claim() {
+      if (!keep) files.ReleaseEdit();
+    }
+  } claim{files_};
+  if (!PutBackLeftoverLocked(error)) return false;
 
   Record record;
   const ConfigFiles::ReadResult read = files_.Read(configPath_, kMaxConfigBytes, &record.original);
@@ -188,6 +209,7 @@ bool LogConfigEdit::Install(const std::string& exeNameUtf8, uint32_t level, std:
   }
   record_ = std::move(record);
   installed_ = true;
+  claim.keep = true;
   return true;
 }
 
@@ -195,7 +217,9 @@ bool LogConfigEdit::Restore(std::string* error) {
   std::lock_guard<std::mutex> hold(lock_);
   if (!installed_) return true;
   installed_ = false;
-  return PutBackLocked(record_, std::string(), error);
+  const bool done = PutBackLocked(record_, std::string(), error);
+  files_.ReleaseEdit();
+  return done;
 }
 
 }  // namespace linkmend_host

@@ -28,8 +28,10 @@ class ConfigFiles {
   // True when path is gone afterwards (also when there was none).
   virtual bool Delete(const std::wstring& path) = 0;
   virtual void MakeDirectory(const std::wstring& path) = 0;
-  // Claims the edit for this process's lifetime; false while another run of the program holds it.
+  // Claims the edit until ReleaseEdit or the end of the process, however it ends; false while
+  // another run of the program holds it.
   virtual bool ClaimEdit() = 0;
+  virtual void ReleaseEdit() = 0;
 };
 
 class LogConfigEdit {
@@ -40,8 +42,12 @@ class LogConfigEdit {
   LogConfigEdit(const LogConfigEdit&) = delete;
   LogConfigEdit& operator=(const LogConfigEdit&) = delete;
 
-  // Puts back a file left edited by an earlier run that did not finish (adding a note that says
-  // so), then adds the Exe entry for exeNameUtf8 at level. False, with error, when nothing was
+  // Puts back a file left edited by an earlier run that did not finish, adding a note that says
+  // so. Nothing is done while another run holds the edit (its record is not a leftover). False,
+  // with error, when the file could not be put back: the record stays.
+  bool PutBackLeftover(std::string* error);
+
+  // Puts back what an earlier run left, as PutBackLeftover, then adds the Exe entry for exeNameUtf8 at level. False, with error, when nothing was
   // installed; the file is then as this call found it or as the earlier run's record says.
   bool Install(const std::string& exeNameUtf8, uint32_t level, std::string* error);
 
@@ -70,6 +76,8 @@ class LogConfigEdit {
   ConfigFiles::ReadResult ReadRecord(Record* record, std::string* error);
   // Puts the file back by the record's rules and removes the record; prefix starts each note.
   bool PutBackLocked(const Record& record, const std::string& prefix, std::string* error);
+  // With the edit claimed: a leftover record's file put back.
+  bool PutBackLeftoverLocked(std::string* error);
 
   ConfigFiles& files_;
   const std::wstring configPath_;

@@ -135,6 +135,11 @@ class Win32ConfigFiles final : public ConfigFiles {
     return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
   }
 
+  // From the thread that claimed it; a Ctrl+C handler's thread cannot, and the process ends then.
+  void ReleaseEdit() override {
+    if (editMutex_ != nullptr) ReleaseMutex(editMutex_);
+  }
+
  private:
   HANDLE editMutex_ = nullptr;
 };
@@ -149,11 +154,19 @@ LogLevelRun::~LogLevelRun() {
   SetConsoleCtrlHandler(OnConsoleControl, FALSE);
 }
 
-bool LogLevelRun::Begin(const std::wstring& exeName, uint32_t level) {
+bool LogLevelRun::Begin(const std::wstring& exeName, bool install, uint32_t level) {
   exeName_ = exeName;
   level_ = level;
   files_.reset(new Win32ConfigFiles());
   edit_.reset(new LogConfigEdit(*files_, kLogConfigPath, Utf8FromWide(kLogConfigPath)));
+  if (!install) {
+    std::string error;
+    const bool putBack = edit_->PutBackLeftover(&error);
+    for (const std::string& note : edit_->TakeNotes()) Write(notes_, "log: " + note + "\n");
+    if (!putBack) Write(errors_, "linkmend.exe: " + error + "\n");
+    edit_.reset();
+    return true;
+  }
   // Before anything changes: a Ctrl+C from here on finds the edit and waits for it.
   g_edit.store(edit_.get());
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);

@@ -23,9 +23,11 @@ class LogLevelRun {
   LogLevelRun(const LogLevelRun&) = delete;
   LogLevelRun& operator=(const LogLevelRun&) = delete;
 
-  // Registers the console handler, puts back what an earlier run left, then adds the entry for
-  // exeName at level. False (the program ends with status 2) when the entry is not in place.
-  bool Begin(const std::wstring& exeName, uint32_t level);
+  // Puts back what an earlier run with --log-level left (every run does, before the module reads
+  // the file). With install: registers the console handler first, then adds the entry for
+  // exeName at level; false (the program ends with status 2) when the entry is not in place.
+  // Without it, a file that cannot be put back is told and the run goes on.
+  bool Begin(const std::wstring& exeName, bool install, uint32_t level);
 
   // Puts the file back and says where the module's log for this process is. False (status 2)
   // when the file could not be put back.

@@ -135,7 +135,7 @@ int Main(int argc, char** argv) {
   // The logger reads its configuration once, at the module's first log statement: the entry
   // goes in before the DLL is loaded.
   LogLevelRun logRun(options.json ? g_stderr : out, g_stderr);
-  if (options.hasLogLevel && !logRun.Begin(exeName, options.logLevel)) return QV::report::kExitUsage;
+  if (!logRun.Begin(exeName, options.hasLogLevel, options.logLevel)) return QV::report::kExitUsage;
 
   // Progress goes where the report goes, or to stderr when stdout carries the JSON document.
   // With --records the record lines are the progress.

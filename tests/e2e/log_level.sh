@@ -70,7 +70,8 @@ printf '%s' "$installed" >"$config"
     "$(wc -c <"$work/original.xml")" "$(printf '%s' "$installed" | wc -c)" "${#entry}"
   cat "$work/original.xml"
   printf '%s%s' "$installed" "$entry"
-} >"$config.linkmend-record"
+} >"$work/record"
+cp "$work/record" "$config.linkmend-record"
 "$scripts/wine-run.sh" "$host" check --log-level 4 >"$work/out4" 2>&1 </dev/null
 status=$?
 cat "$work/out4"
@@ -78,4 +79,15 @@ cat "$work/out4"
 grep -q 'an earlier run with --log-level did not finish' "$work/out4" || fail "the leftover was not told"
 cmp "$work/original.xml" "$config" || fail "the configuration was not put back after a killed run"
 [ ! -e "$config.linkmend-record" ] || fail "the record was left"
+
+# 5. The same leftover before a run without --log-level: put back before the module reads it.
+printf '%s' "$installed" >"$config"
+cp "$work/record" "$config.linkmend-record"
+"$scripts/wine-run.sh" "$host" check >"$work/out5" 2>&1 </dev/null
+status=$?
+cat "$work/out5"
+[ $status -eq 0 ] || fail "a plain run after a killed one exited with $status"
+grep -q 'an earlier run with --log-level did not finish' "$work/out5" || fail "the leftover was not told (plain run)"
+cmp "$work/original.xml" "$config" || fail "the configuration was not put back by a plain run"
+[ ! -e "$config.linkmend-record" ] || fail "the record was left (plain run)"
 echo "log_level: ok"

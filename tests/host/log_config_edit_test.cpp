@@ -58,13 +58,19 @@ class MemoryFiles final : public ConfigFiles {
     return true;
   }
   void MakeDirectory(const std::wstring&) override {}
-  bool ClaimEdit() override { return !claimedElsewhere; }
+  bool ClaimEdit() override {
+    if (claimedElsewhere) return false;
+    ++claims;
+    return true;
+  }
+  void ReleaseEdit() override { --claims; }
 
   std::map<std::wstring, std::string> files;
   std::set<std::wstring> failing;  // writes, moves onto and deletes of these paths fail
   std::vector<std::wstring> written;
   int killAt = -1;
   int steps = 0;
+  int claims = 0;  // held now
   bool claimedElsewhere = false;
 
  private:
@@ -106,6 +112,7 @@ TEST(LogConfigEdit, TheFileIsPutBackByteForByteOrRemovedAndOnlySideFilesAreWritt
     // Never truncated and rewritten in place: every write goes to the side file, which a move
     // puts in place.
     for (const std::wstring& path : files.written) EXPECT_EQ(kSide, path);
+    EXPECT_EQ(0, files.claims);
   }
 }
 
@@ -140,6 +147,25 @@ TEST(LogConfigEdit, ARunKilledAtAnyStepIsPutRightByTheNextRun) {
         EXPECT_EQ(kUserConfig, files.files[kConfig]) << what;
       }
     }
+  }
+}
+
+// A run without --log-level puts back what a killed run left too, before the module reads the
+// file, but never while another run holds the edit.
+TEST(LogConfigEdit, EveryRunPutsBackALeftoverUnlessAnotherRunIsEditing) {
+  for (const bool otherRunLive : {false, true}) {
+    MemoryFiles files;
+    std::string installed, error;
+    ASSERT_TRUE(AddExeEntry(kUserConfig, "linkmend.exe", 5, &installed, &error));
+    files.files[kConfig] = installed;
+    files.files[kRecord] = EncodeLogConfigRecord(true, kUserConfig, installed, ExeEntry("linkmend.exe", 5));
+    files.claimedElsewhere = otherRunLive;
+    LogConfigEdit edit(files, kConfig, kShown);
+    EXPECT_TRUE(edit.PutBackLeftover(&error)) << error;
+    EXPECT_EQ(otherRunLive ? installed : std::string(kUserConfig), files.files[kConfig]);
+    EXPECT_EQ(otherRunLive ? 1u : 0u, files.files.count(kRecord));
+    EXPECT_EQ(otherRunLive ? 0u : 1u, edit.TakeNotes().size());
+    EXPECT_EQ(0, files.claims);
   }
 }
 
@@ -268,6 +294,7 @@ TEST(LogConfigEdit, NothingChangesWhenTheEditCannotBegin) {
     EXPECT_EQ(before, files.files) << c.what;
     EXPECT_TRUE(edit.Restore(&error)) << c.what;  // nothing installed, nothing to do
     EXPECT_EQ(before, files.files) << c.what;
+    EXPECT_EQ(0, files.claims) << c.what;
   }
 }
 
