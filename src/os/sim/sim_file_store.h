@@ -19,7 +19,7 @@ struct StoreEntry {
   bool link = false;       // a symbolic link itself (only when it was not followed)
   bool directory = false;  // for a link itself: whether its target is a directory
   std::uint64_t size = 0;  // files only
-  std::uint32_t links = 0; // hard links of a file; 1 for a directory
+  std::uint32_t links = 0; // hard links of a file; 1 for a directory or a link itself
 };
 
 class SimFileStore {

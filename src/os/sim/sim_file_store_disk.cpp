@@ -51,6 +51,7 @@ class DiskFileStore final : public SimFileStore {
         entry.exists = true;
         entry.link = true;
         entry.directory = resolves && S_ISDIR(target.st_mode);
+        entry.links = 1;
         return entry;
       }
     }

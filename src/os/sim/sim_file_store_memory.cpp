@@ -33,6 +33,7 @@ class MemoryFileStore final : public SimFileStore {
     if (node.kind == Node::kLink) {
       entry.link = true;
       entry.directory = Stat(node.target, true).directory;
+      entry.links = 1;
       return entry;
     }
     entry.directory = node.kind == Node::kDirectory;
