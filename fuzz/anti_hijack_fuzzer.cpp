@@ -5,13 +5,14 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "fuzz_machine.h"
 #include "items/hosts/anti_hijack_pins.h"
 #include "os/sim/sim_machine.h"
 #include "support/code_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One simulated machine for the whole run: each input rewrites the files it reads.
-  [[maybe_unused]] static os::sim::ScopedMachineForTesting& machine = *new os::sim::ScopedMachineForTesting();
+  [[maybe_unused]] static os::sim::ScopedMachineForTesting& machine = *NewFuzzMachine();
   const std::wstring value = QV::Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size));
   const QV::AntiHijackPins before = {{L"kept.test", L"10.9.8.7"}};
   QV::AntiHijackPins pins = before;

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "fuzz_machine.h"
 #include "os/sim/sim_machine.h"
 #include "support/config_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One simulated machine for the whole run: each input rewrites the files it reads.
-  static os::sim::ScopedMachineForTesting& machine = *new os::sim::ScopedMachineForTesting();
+  static os::sim::ScopedMachineForTesting& machine = *NewFuzzMachine();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::string text = bytes + "\n[fuzz section]\nlast key=last value\n";
 

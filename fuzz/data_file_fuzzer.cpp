@@ -9,6 +9,7 @@
 
 #include "fuzz_bytes.h"
 #include "fuzz_check.h"
+#include "fuzz_machine.h"
 #include "items/dns/data_file.h"
 #include "items/dns/dns_black_list.h"
 #include "os/sim/sim_machine.h"
@@ -47,7 +48,7 @@ QV::BlackList WriteList(FuzzBytes& in, std::string* payload, QV::testing::DataFi
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One simulated machine for the whole run: each input rewrites the files it reads.
-  static os::sim::ScopedMachineForTesting& machine = *new os::sim::ScopedMachineForTesting();
+  static os::sim::ScopedMachineForTesting& machine = *NewFuzzMachine();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::wstring path = QV::GetDataFilePath(QV::kBlackListFileName);
   machine->sim_files().PutFile(path, bytes);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "fuzz_machine.h"
 #include "items/hosts/hosts_plain_view.h"
 #include "items/hosts/hosts_store.h"
 #include "os/registry.h"
@@ -71,7 +72,7 @@ bool Logged(const QV::testing::ScopedLogCapture& capture, const wchar_t* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One simulated machine for the whole run: each input rewrites the files it reads.
-  static os::sim::ScopedMachineForTesting& machine = *new os::sim::ScopedMachineForTesting();
+  static os::sim::ScopedMachineForTesting& machine = *NewFuzzMachine();
   os::RegValue path{os::kRegSz, os::RegStringData(L"C:\\Windows\\System32\\drivers\\etc")};
   machine->sim_registry().Put(os::HkeyLocalMachine(), L"SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters",
                               L"DataBasePath", path);

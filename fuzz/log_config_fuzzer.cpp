@@ -10,6 +10,7 @@
 
 #include "fuzz_bytes.h"
 #include "fuzz_check.h"
+#include "fuzz_machine.h"
 #include "os/sim/sim_machine.h"
 #include "support/log_config.h"
 #include "support/xml_depth.h"
@@ -36,7 +37,7 @@ LogConfigEntry ReadEntry(FuzzBytes& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One simulated machine for the whole run: each input rewrites the files it reads.
-  static os::sim::ScopedMachineForTesting& machine = *new os::sim::ScopedMachineForTesting();
+  static os::sim::ScopedMachineForTesting& machine = *NewFuzzMachine();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::wstring path = L"C:\\OrvoAvScan\\OrvoLog.xml";
   machine->sim_files().PutFile(path, bytes);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "fuzz_machine.h"
 #include "items/connection/dhcp_service_item.h"
 #include "items/dns/dns_service_item.h"
 #include "items/item_table.h"
@@ -62,7 +63,7 @@ std::vector<std::wstring> SplitArguments(const std::wstring& line) {
 // A simulated machine with the selected adapter, its connection and netsh, made once.
 os::sim::SimMachine& Machine() {
   static os::sim::ScopedMachineForTesting& machine = *[] {
-    auto* scoped = new os::sim::ScopedMachineForTesting();
+    auto* scoped = NewFuzzMachine();
     os::sim::SimMachine& m = scoped->machine();
     QV::testing::AddClassEntry(m, L"0000", kAdapterName, 0x4);
     m.sim_network().AddAdapter(QV::testing::MakeAdapter(11, os::kMibIfTypeEthernet, "{AAAA-11}", "Realtek"));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "fuzz_machine.h"
 #include "os/sim/sim_machine.h"
 #include "support/code_page.h"
 #include "support/code_page_converter.h"
@@ -43,7 +44,7 @@ void CheckDetection(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One simulated machine for the whole run: each input rewrites the files it reads.
-  static os::sim::ScopedMachineForTesting& machine = *new os::sim::ScopedMachineForTesting();
+  static os::sim::ScopedMachineForTesting& machine = *NewFuzzMachine();
   if (size > 0) machine->sim_text().SetAnsiCodePage(data[0] % 2 == 0 ? 1252 : 936);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   CheckDetection(bytes);

@@ -26,11 +26,6 @@ std::string XmlEscaped(const std::string& text) {
   return escaped;
 }
 
-std::string ExeEntry(const std::string& exeNameUtf8, uint32_t level) {
-  return "<Exe Name=\"" + XmlEscaped(exeNameUtf8) + "\" LogLevel=\"" + std::to_string(level) +
-         "\" LogToFile=\"1\"/>";
-}
-
 bool HasEmptyName(const Node* node) {
   const rapidxml::xml_attribute<char>* name = node->first_attribute("Name");
   return name == nullptr || name->value_size() == 0;
@@ -145,6 +140,11 @@ bool InsertChild(const std::string& text, const Node* element, const char* base,
 }
 
 }  // namespace
+
+std::string ExeEntry(const std::string& exeNameUtf8, uint32_t level) {
+  return "<Exe Name=\"" + XmlEscaped(exeNameUtf8) + "\" LogLevel=\"" + std::to_string(level) +
+         "\" LogToFile=\"1\"/>";
+}
 
 std::string NewLogConfig(const std::string& exeNameUtf8, uint32_t level) {
   return "<Root>\r\n  <Global LogLevel=\"0\" LogToFile=\"0\">\r\n    " + ExeEntry(exeNameUtf8, level) +

@@ -7,6 +7,9 @@
 
 namespace linkmend_host {
 
+// The Exe entry AddExeEntry inserts: <Exe Name="exe" LogLevel="N" LogToFile="1"/>.
+std::string ExeEntry(const std::string& exeNameUtf8, uint32_t level);
+
 // A configuration holding only a Global entry that logs nothing and the Exe entry.
 std::string NewLogConfig(const std::string& exeNameUtf8, uint32_t level);
 

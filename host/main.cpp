@@ -25,9 +25,6 @@
 namespace linkmend_host {
 namespace {
 
-const wchar_t kLogConfigPath[] = L"c:\\OrvoAvScan\\OrvoLog.xml";
-const wchar_t kLogDirectory[] = L"c:\\OrvoAvScan\\Log\\";
-
 const char kStrongWarning[] =
     "The strong repair resets the IP stack and the Winsock catalogue with netsh.exe\n"
     "and hands the network adapter back to automatic addressing and DNS.\n"
@@ -69,24 +66,6 @@ bool ConfirmStrongRepair(const Options& options) {
   return false;
 }
 
-// The log file the module wrote for this process, if any.
-std::wstring FindLogFile(const std::wstring& exeName) {
-  const std::wstring directory = kLogDirectory + exeName + L"\\";
-  const std::wstring pattern = directory + std::to_wstring(GetCurrentProcessId()) + L"_*.log";
-  WIN32_FIND_DATAW found;
-  const ScopedFindHandle search(FindFirstFileW(pattern.c_str(), &found));
-  if (!search.valid()) return std::wstring();
-  return directory + found.cFileName;
-}
-
-ScopedLogConfigEntry* g_logConfig = nullptr;
-
-// Ctrl+C or a closed console ends the process; the logger's configuration is put back first.
-BOOL WINAPI OnConsoleControl(DWORD) {
-  if (g_logConfig != nullptr) g_logConfig->Restore();
-  return FALSE;
-}
-
 int Main(int argc, char** argv) {
   g_stderr = PrepareOutput(2);
   const OutputStream out = PrepareOutput(1);
@@ -106,15 +85,8 @@ int Main(int argc, char** argv) {
 
   // The logger reads its configuration once, at the module's first log statement: the entry
   // goes in before the DLL is loaded.
-  ScopedLogConfigEntry logConfig;
-  if (options.hasLogLevel) {
-    if (!logConfig.Install(kLogConfigPath, Utf8FromWide(exeName), options.logLevel, &error)) {
-      Error("--log-level: " + Utf8FromWide(kLogConfigPath) + " left as it is: " + error);
-      return QV::report::kExitUsage;
-    }
-    g_logConfig = &logConfig;
-    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-  }
+  LogLevelRun logRun(options.json ? g_stderr : out, g_stderr);
+  if (!logRun.Begin(exeName, options.hasLogLevel, options.logLevel)) return QV::report::kExitUsage;
 
   // Progress goes where the report goes, or to stderr when stdout carries the JSON document.
   // With --records the record lines are the progress.
@@ -145,18 +117,7 @@ int Main(int argc, char** argv) {
     Write(out, QV::report::HumanReport(run, summary));
   }
 
-  if (options.hasLogLevel) {
-    logConfig.Restore();
-    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-    g_logConfig = nullptr;
-    const std::wstring logFile = FindLogFile(exeName);
-    const OutputStream& notes = options.json ? g_stderr : out;
-    if (logFile.empty()) {
-      Write(notes, "log: no log file was written (the module writes its texts at levels 4 and 5)\n");
-    } else {
-      Write(notes, "log: " + Utf8FromWide(logFile) + "\n");
-    }
-  }
+  if (options.hasLogLevel && !logRun.End()) return QV::report::kExitUsage;
   return summary.exitCode;
 }
 

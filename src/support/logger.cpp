@@ -28,6 +28,12 @@ struct QVDebugger::State {
   std::atomic<std::uint32_t> logLevel{0};
   std::atomic<bool> logToFile{false};
   LogDirectories directories;
+  // Set when a record's wait for fileMutex ran out; cleared when a record acquires it again.
+  // While set, records try the mutex without waiting, so a holder elsewhere costs the process
+  // one wait, not one per statement.
+  std::atomic<bool> mutexHeldElsewhere{false};
+  // Records dropped since the last one written, told in front of the next one written.
+  std::atomic<std::uint32_t> droppedRecords{0};
 };
 
 namespace {
@@ -36,6 +42,7 @@ constexpr std::uint32_t kExecutablePathChars = 260;
 // The file mutex is open to every local account, so any process may take it and keep it: a
 // record waits this long for it and is then dropped rather than stopping its thread.
 constexpr std::uint32_t kRecordMutexWaitMs = 5000;
+constexpr std::int32_t kDroppedNoteLevel = 4;
 
 std::mutex& StateCreationLock() {
   static std::mutex lock;
@@ -192,8 +199,26 @@ void QVDebugger::FormatLine(std::int32_t level, std::wstring& text, const wchar_
 void QVDebugger::WriteLine(const std::wstring& text) {
   State* state = state_.load(std::memory_order_acquire);
   if (state == nullptr || state->logLevel.load(std::memory_order_acquire) == 0 || state->logPath.empty()) return;
-  MutexGuard guard(&state->fileMutex, kRecordMutexWaitMs);
-  if (!guard.acquired()) return;
+  // Without a mutex (its creation failed) appends go on unserialised.
+  if (!state->fileMutex.mutex) {
+    AppendToLogFile(state->logPath, WideToAnsi(text));
+    return;
+  }
+  const bool heldElsewhere = state->mutexHeldElsewhere.load(std::memory_order_acquire);
+  MutexGuard guard(&state->fileMutex, heldElsewhere ? 0 : kRecordMutexWaitMs);
+  if (!guard.acquired()) {
+    state->droppedRecords.fetch_add(1, std::memory_order_relaxed);
+    if (guard.timedOut()) state->mutexHeldElsewhere.store(true, std::memory_order_release);
+    return;
+  }
+  state->mutexHeldElsewhere.store(false, std::memory_order_release);
+  const std::uint32_t dropped = state->droppedRecords.exchange(0, std::memory_order_relaxed);
+  if (dropped != 0) {
+    std::wstring note;
+    FormatString(note, L"%u records dropped while the log file was held elsewhere\r\n", dropped);
+    FormatLine(kDroppedNoteLevel, note, L"logger.cpp", L"QV::QVDebugger::WriteLine", __LINE__);
+    AppendToLogFile(state->logPath, WideToAnsi(note));
+  }
   AppendToLogFile(state->logPath, WideToAnsi(text));
 }
 

@@ -28,7 +28,7 @@ class QVDebugger {
   static QVDebugger& Instance();
 
   // Runs the one-time initialisation; cheap after the first call. A thread that arrives while
-  // another initialises returns at once and sees the logger silent until it is done.
+  // another initialises waits until it is done, so its statement sees the whole configuration.
   void Init();
   // kLogOff when the level is not enabled, else kLogWrite when records go to the file, else
   // kLogFormat.

@@ -235,8 +235,8 @@ TEST_F(DebuggerTest, RecordsWaitForTheLogMutex) {
 }
 
 // Threads whose first statements race the logger's initialisation: a thread that arrives while
-// another initialises is silent until that is done, and from then on every statement of it is
-// written, each as a whole record.
+// another initialises waits for it, so every statement of every thread is written, each as a
+// whole record.
 TEST_F(DebuggerTest, ConcurrentFirstStatementsNeverInterleave) {
   Configure(R"(<Root><Global LogLevel="4" LogToFile="1"/></Root>)");
   constexpr int kThreads = 6;
@@ -266,32 +266,78 @@ TEST_F(DebuggerTest, ConcurrentFirstStatementsNeverInterleave) {
     written[letter - 'a'].push_back(std::stoi(record.substr(line)));
     at = end + 4;
   }
-  // Per thread, the statements written are the last ones it made, in order and none twice.
-  for (int t = 0; t < kThreads; ++t) {
-    std::vector<int> expected;
-    for (int i = kStatements - static_cast<int>(written[t].size()); i < kStatements; ++i) expected.push_back(i);
-    EXPECT_EQ(expected, written[t]) << "thread " << t;
-  }
+  // Per thread, every statement it made, in order and none twice.
+  std::vector<int> expected;
+  for (int i = 0; i < kStatements; ++i) expected.push_back(i);
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(expected, written[t]) << "thread " << t;
 }
 
 // Any process may take the file mutex, which is open to Everyone. A record waits for it 5 s and is
-// then dropped; once the mutex is free, records are written again at once.
-TEST_F(DebuggerTest, RecordWaitsFiveSecondsForAHeldFileMutexThenIsDropped) {
+// then dropped; later records try it without waiting while it is held elsewhere, and the first one
+// written again tells how many were dropped.
+TEST_F(DebuggerTest, OneFiveSecondWaitForAHeldFileMutexThenRecordsAreDroppedAndCounted) {
   Configure(R"(<Root><Global LogLevel="4" LogToFile="1"/></Root>)");
   Step(L"first");
   testing::NamedMutexHolder holder(kMutexName);
   os::Clock& clock = machine_->clock();
   const std::uint32_t start = clock.GetTickCount();
-  Step(L"while held");
+  Step(L"while held 1");
+  EXPECT_EQ(5000u, clock.GetTickCount() - start);
+  Step(L"while held 2");
+  Step(L"while held 3");
   EXPECT_EQ(5000u, clock.GetTickCount() - start);
   holder.LetGo();
   const std::uint32_t released = clock.GetTickCount();
   Step(L"after release");
+  Step(L"and on");
   EXPECT_EQ(released, clock.GetTickCount());
   const std::string bytes = machine_->sim_files().FileBytes(kLogFile);
-  EXPECT_NE(std::string::npos, bytes.find("] first"));
   EXPECT_EQ(std::string::npos, bytes.find("while held"));
-  EXPECT_NE(std::string::npos, bytes.find("] after release"));
+  const std::size_t first = bytes.find("] first");
+  const std::size_t note = bytes.find("[QV::QVDebugger::WriteLine] 3 records dropped while the log file was held "
+                                      "elsewhere\r\n << [name.exe(PID:812)");
+  const std::size_t after = bytes.find("] after release");
+  ASSERT_NE(std::string::npos, note) << bytes;
+  EXPECT_LT(first, note);
+  EXPECT_LT(note, after);
+  EXPECT_NE(std::string::npos, after);
+  EXPECT_EQ(bytes.find("records dropped"), bytes.rfind("records dropped"));  // told once
+}
+
+// A holder that lets go and takes the mutex again: the first record after the release waits in
+// full again, since the count of dropped records was told.
+TEST_F(DebuggerTest, AWrittenRecordEndsTheDroppingUntilTheNextWaitRunsOut) {
+  Configure(R"(<Root><Global LogLevel="4" LogToFile="1"/></Root>)");
+  os::Clock& clock = machine_->clock();
+  {
+    testing::NamedMutexHolder holder(kMutexName);
+    Step(L"dropped 1");
+  }
+  Step(L"written 1");
+  testing::NamedMutexHolder holder(kMutexName);
+  const std::uint32_t start = clock.GetTickCount();
+  Step(L"dropped 2");
+  EXPECT_EQ(5000u, clock.GetTickCount() - start);
+  holder.LetGo();
+  Step(L"written 2");
+  const std::string bytes = machine_->sim_files().FileBytes(kLogFile);
+  const std::size_t firstNote = bytes.find("] 1 records dropped");
+  const std::size_t secondNote = bytes.rfind("] 1 records dropped");
+  EXPECT_LT(firstNote, bytes.find("] written 1"));
+  EXPECT_LT(bytes.find("] written 1"), secondNote);
+  EXPECT_LT(secondNote, bytes.find("] written 2"));
+  EXPECT_EQ(std::string::npos, bytes.find("dropped 1"));
+}
+
+// When the mutex cannot be created, records are written without it.
+TEST_F(DebuggerTest, WithoutAFileMutexRecordsAreWrittenUnserialised) {
+  Configure(R"(<Root><Global LogLevel="4" LogToFile="1"/></Root>)");
+  machine_->kernel().FailMutexCreation(os::kErrorAccessDenied);
+  Step(L"first");
+  Step(L"second");
+  const std::string bytes = machine_->sim_files().FileBytes(kLogFile);
+  EXPECT_NE(std::string::npos, bytes.find("] first"));
+  EXPECT_LT(bytes.find("] first"), bytes.find("] second"));
 }
 
 // Eight threads make their first statements together, while the logger is still uninitialised:

@@ -1,11 +1,17 @@
 #include "contract/contract_machine.h"
 #include "os/sim/sim_machine.h"
 
+// The store of the simulated machine's files the suite runs on (the disk unless the build says).
+#ifndef LINKMEND_CONTRACT_FILE_STORE
+#define LINKMEND_CONTRACT_FILE_STORE kDisk
+#endif
+
 namespace contract {
 
 class ContractEnvironment {
  public:
-  os::sim::ScopedMachineForTesting machine{os::sim::ClockMode::kVirtual};
+  os::sim::ScopedMachineForTesting machine{os::sim::ClockMode::kVirtual, 1000000,
+                                           os::sim::FileStoreKind::LINKMEND_CONTRACT_FILE_STORE};
 };
 
 ContractTest::ContractTest() : environment_(new ContractEnvironment) {}

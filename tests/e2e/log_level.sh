@@ -32,6 +32,7 @@ status=$?
 cat "$work/out1"
 [ $status -eq 0 ] || fail "check --log-level 4 exited with $status"
 cmp "$work/original.xml" "$config" || fail "the configuration was not put back as it was"
+[ -z "$(ls "$config_dir" | grep -i linkmend-)" ] || fail "a record or side file was left: $(ls "$config_dir")"
 log=$(log_file_of "$work/out1") || fail "no log path printed"
 [ -f "$log" ] || fail "printed log file $log does not exist"
 grep -qa '\[L4\] \[QV::QVNetFixItemUtil::MyOutput\]' "$log" || fail "no step line in $log"
@@ -57,4 +58,36 @@ printf '%s\n' "$output"
 [ $status -eq 2 ] || fail "a broken configuration: exited with $status, expected 2"
 grep -q 'OrvoLog.xml left as it is' <<<"$output" || fail "no message naming the configuration"
 cmp "$work/broken.xml" "$config" || fail "the broken configuration was changed"
+
+# 4. A run killed after its install left its record: the next run puts the file back first and
+# says so, then puts back its own edit.
+cp "$work/original.xml" "$config"
+entry='<Exe Name="linkmend.exe" LogLevel="5" LogToFile="1"/>'
+installed=$(cat "$work/original.xml"; printf '%s' "$entry")
+printf '%s' "$installed" >"$config"
+{
+  printf 'linkmend.exe --log-level record\r\noriginal %d\r\ninstalled %d\r\nentry %d\r\n' \
+    "$(wc -c <"$work/original.xml")" "$(printf '%s' "$installed" | wc -c)" "${#entry}"
+  cat "$work/original.xml"
+  printf '%s%s' "$installed" "$entry"
+} >"$work/record"
+cp "$work/record" "$config.linkmend-record"
+"$scripts/wine-run.sh" "$host" check --log-level 4 >"$work/out4" 2>&1 </dev/null
+status=$?
+cat "$work/out4"
+[ $status -eq 0 ] || fail "a run after a killed one exited with $status"
+grep -q 'an earlier run with --log-level did not finish' "$work/out4" || fail "the leftover was not told"
+cmp "$work/original.xml" "$config" || fail "the configuration was not put back after a killed run"
+[ ! -e "$config.linkmend-record" ] || fail "the record was left"
+
+# 5. The same leftover before a run without --log-level: put back before the module reads it.
+printf '%s' "$installed" >"$config"
+cp "$work/record" "$config.linkmend-record"
+"$scripts/wine-run.sh" "$host" check >"$work/out5" 2>&1 </dev/null
+status=$?
+cat "$work/out5"
+[ $status -eq 0 ] || fail "a plain run after a killed one exited with $status"
+grep -q 'an earlier run with --log-level did not finish' "$work/out5" || fail "the leftover was not told (plain run)"
+cmp "$work/original.xml" "$config" || fail "the configuration was not put back by a plain run"
+[ ! -e "$config.linkmend-record" ] || fail "the record was left (plain run)"
 echo "log_level: ok"

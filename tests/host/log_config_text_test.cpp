@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/log_config.h"
+#include "support/xml_depth.h"
 
 namespace linkmend_host {
 namespace {
@@ -115,6 +116,30 @@ TEST(LogConfigText, TextTheLoggerCannotReadIsRefused) {
     EXPECT_FALSE(AddExeEntry(config, "linkmend.exe", 4, &updated, &error)) << config.substr(0, 40);
     EXPECT_FALSE(error.empty()) << config.substr(0, 40);
     EXPECT_EQ(updated, "unchanged") << config.substr(0, 40);
+  }
+}
+
+// This program and the logger share one nesting bound: a file the logger reads at the bound gets
+// the entry, one level deeper is refused by both.
+TEST(LogConfigText, TheNestingBoundIsTheLoggers) {
+  ASSERT_EQ(256, QV::kXmlMaxDepth);
+  for (const int depth : {QV::kXmlMaxDepth, QV::kXmlMaxDepth + 1}) {
+    // Root, Global and depth - 2 elements inside Global.
+    std::string config = "<Root><Global LogLevel=\"0\">";
+    for (int i = 2; i < depth; ++i) config += "<w>";
+    for (int i = 2; i < depth; ++i) config += "</w>";
+    config += "</Global></Root>";
+    const bool withinBound = depth <= QV::kXmlMaxDepth;
+    EXPECT_EQ(withinBound, ApplyAs(config, L"other.exe").loaded) << depth;
+    std::string updated, error;
+    EXPECT_EQ(withinBound, AddExeEntry(config, "linkmend.exe", 4, &updated, &error)) << depth << ": " << error;
+    if (withinBound) {
+      const Applied ours = ApplyAs(updated, L"linkmend.exe");
+      EXPECT_TRUE(ours.loaded);
+      EXPECT_EQ(ours.values.logLevel, 4u);
+    } else {
+      EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+    }
   }
 }
 

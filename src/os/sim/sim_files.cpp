@@ -1,13 +1,8 @@
 #include "os/sim/sim_files.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cwctype>
 #include <stdexcept>
 
 #include "os/sim/sim_kernel.h"
@@ -15,7 +10,6 @@
 
 namespace os {
 namespace sim {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -73,20 +67,10 @@ struct SimFiles::Resolved {
   bool root = false;        // the path is a drive's root
 };
 
-SimFiles::SimFiles(SimKernel& kernel) : kernel_(kernel) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/linkmend-sim-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot create the simulated disk");
-  root_ = buffer.data();
-  fs::create_directories(root_ + "/C");
-}
+SimFiles::SimFiles(SimKernel& kernel, FileStoreKind store)
+    : kernel_(kernel), store_(NewFileStore(store)), root_(store_->Root()) {}
 
-SimFiles::~SimFiles() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
-}
+SimFiles::~SimFiles() = default;
 
 bool SimFiles::Fail(std::uint32_t error) {
   kernel_.SetLastError(error);
@@ -143,17 +127,13 @@ bool SimFiles::ResolveLocked(const std::wstring& path, Resolved* resolved) {
   resolved->parent = real;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string component = parts[i];
-    struct stat info;
-    if (::lstat((real + "/" + component).c_str(), &info) != 0) {
+    if (!store_->Stat(real + "/" + component, false).exists) {
       // Find the stored spelling of the name.
-      if (DIR* dir = ::opendir(real.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-          if (Fold(entry->d_name) == Fold(component)) {
-            component = entry->d_name;
-            break;
-          }
+      for (const std::string& name : store_->List(real)) {
+        if (Fold(name) == Fold(component)) {
+          component = name;
+          break;
         }
-        ::closedir(dir);
       }
     }
     if (i + 1 == parts.size()) {
@@ -167,26 +147,20 @@ bool SimFiles::ResolveLocked(const std::wstring& path, Resolved* resolved) {
 }
 
 std::uint32_t SimFiles::AttributesLocked(const std::string& real, bool followLink, bool* exists) {
-  struct stat info;
   *exists = false;
-  if (::lstat(real.c_str(), &info) != 0) return kInvalidFileAttributes;
+  const StoreEntry info = store_->Stat(real, followLink);
+  if (!info.exists) return kInvalidFileAttributes;
   std::uint32_t attributes = 0;
-  if (S_ISLNK(info.st_mode)) {
-    struct stat target;
-    if (followLink) {
-      if (::stat(real.c_str(), &target) != 0) return kInvalidFileAttributes;
-      info = target;
-    } else {
-      attributes |= kFileAttributeReparsePoint;
-      if (::stat(real.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) attributes |= kFileAttributeDirectory;
-      *exists = true;
-      return attributes;
-    }
+  if (info.link) {
+    attributes |= kFileAttributeReparsePoint;
+    if (info.directory) attributes |= kFileAttributeDirectory;
+    *exists = true;
+    return attributes;
   }
   *exists = true;
   auto stored = attributes_.find(real);
   const std::uint32_t extra = stored != attributes_.end() ? stored->second : kFileAttributeArchive;
-  if (S_ISDIR(info.st_mode)) {
+  if (info.directory) {
     return attributes | kFileAttributeDirectory |
            (extra & (kFileAttributeReadOnly | kFileAttributeHidden | kFileAttributeSystem));
   }
@@ -204,7 +178,7 @@ std::uint32_t SimFiles::GetFileAttributes(const std::wstring& path) {
   bool exists = false;
   const std::uint32_t attributes = AttributesLocked(resolved.real, false, &exists);
   if (!exists) {
-    kernel_.SetLastError(fs::is_directory(resolved.parent) ? kErrorFileNotFound : kErrorPathNotFound);
+    kernel_.SetLastError(IsDirectoryLocked(resolved.parent) ? kErrorFileNotFound : kErrorPathNotFound);
     return kInvalidFileAttributes;
   }
   if (resolved.trailingSeparator && (attributes & kFileAttributeDirectory) == 0) {
@@ -221,11 +195,8 @@ bool SimFiles::GetFileAttributesEx(const std::wstring& path, FileAttributeData* 
   std::lock_guard<std::mutex> hold(lock_);
   Resolved resolved;
   ResolveLocked(path, &resolved);
-  struct stat info;
   data->attributes = attributes;
-  data->size = ((attributes & kFileAttributeDirectory) == 0 && ::lstat(resolved.real.c_str(), &info) == 0)
-                   ? static_cast<std::uint64_t>(info.st_size)
-                   : 0;
+  data->size = (attributes & kFileAttributeDirectory) == 0 ? store_->Stat(resolved.real, false).size : 0;
   return Succeed();
 }
 
@@ -275,7 +246,7 @@ Handle SimFiles::CreateFile(const std::wstring& path, std::uint32_t access, std:
                             std::uint32_t disposition, std::uint32_t flagsAndAttributes) {
   std::lock_guard<std::mutex> hold(lock_);
   Resolved resolved;
-  if (!ResolveLocked(path, &resolved) || !fs::is_directory(resolved.parent)) {
+  if (!ResolveLocked(path, &resolved) || !IsDirectoryLocked(resolved.parent)) {
     Fail(kErrorPathNotFound);
     return InvalidHandle();
   }
@@ -294,13 +265,11 @@ Handle SimFiles::CreateFile(const std::wstring& path, std::uint32_t access, std:
   bool linkItself = false;
   std::string real = resolved.real;
   if (exists && !openLink) {
-    struct stat info;
-    if (::lstat(real.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) real = fs::canonical(real).string();
+    if (store_->Stat(real, false).link) real = store_->Canonical(real);
   } else if (exists) {
     linkItself = (attributes & kFileAttributeReparsePoint) != 0;
   } else {
-    struct stat info;
-    if (!openLink && ::lstat(real.c_str(), &info) == 0) {
+    if (!openLink && store_->Stat(real, false).exists) {
       Fail(kErrorFileNotFound);  // a link whose target is gone
       return InvalidHandle();
     }
@@ -332,15 +301,14 @@ Handle SimFiles::CreateFile(const std::wstring& path, std::uint32_t access, std:
   }
   std::uint32_t error = kErrorSuccess;
   if (!exists) {
-    std::ofstream create(real, std::ios::binary);
-    if (!create) {
+    if (!store_->Create(real)) {
       Fail(kErrorAccessDenied);
       return InvalidHandle();
     }
     attributes_.erase(real);
   } else {
     if (!directory && !linkItself && (disposition == kCreateAlways || disposition == kTruncateExisting)) {
-      std::ofstream truncate(real, std::ios::binary | std::ios::trunc);
+      store_->Create(real);
     }
     if (disposition == kCreateAlways || disposition == kOpenAlways) error = kErrorAlreadyExists;
   }
@@ -362,10 +330,8 @@ bool SimFiles::ReadFile(Handle file, void* buffer, std::uint32_t size, std::uint
   if (open == nullptr) return Fail(kErrorInvalidHandle);
   if ((open->access & kGenericRead) == 0 || open->link) return Fail(kErrorAccessDenied);
   if (open->directory) return Fail(kErrorInvalidFunction);
-  std::ifstream in(open->real, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(open->position));
-  in.read(static_cast<char*>(buffer), size);
-  const std::uint32_t count = static_cast<std::uint32_t>(in.gcount());
+  const std::uint32_t count =
+      static_cast<std::uint32_t>(store_->Read(open->real, open->position, static_cast<char*>(buffer), size));
   open->position += count;
   if (read != nullptr) *read = count;
   return Succeed();
@@ -378,13 +344,9 @@ bool SimFiles::WriteFile(Handle file, const void* data, std::uint32_t size, std:
   if ((open->access & kGenericWrite) == 0 || open->link || open->directory) return Fail(kErrorAccessDenied);
   std::uint32_t injected = 0;
   if (InjectedLocked(Call::kWrite, open->real, &injected)) return Fail(injected);
-  std::fstream out(open->real, std::ios::binary | std::ios::in | std::ios::out);
-  out.seekp(0, std::ios::end);
-  const std::uint64_t length = static_cast<std::uint64_t>(out.tellp());
-  if (open->position > length) out << std::string(open->position - length, '\0');
-  out.seekp(static_cast<std::streamoff>(open->position));
-  out.write(static_cast<const char*>(data), size);
-  if (!out) return Fail(kErrorAccessDenied);
+  if (!store_->Write(open->real, open->position, static_cast<const char*>(data), size)) {
+    return Fail(kErrorAccessDenied);
+  }
   open->position += size;
   if (written != nullptr) *written = size;
   return Succeed();
@@ -398,8 +360,7 @@ bool SimFiles::SetFilePointer(Handle file, std::int64_t distance, std::uint32_t 
   if (method == kFileCurrent) {
     base = static_cast<std::int64_t>(open->position);
   } else if (method == kFileEnd) {
-    std::error_code ignored;
-    base = open->directory || open->link ? 0 : static_cast<std::int64_t>(fs::file_size(open->real, ignored));
+    base = open->directory || open->link ? 0 : static_cast<std::int64_t>(store_->Stat(open->real, true).size);
   } else if (method != kFileBegin) {
     return Fail(kErrorInvalidParameter);
   }
@@ -413,8 +374,7 @@ bool SimFiles::GetFileSize(Handle file, std::uint64_t* size) {
   std::lock_guard<std::mutex> hold(lock_);
   OpenFile* open = FindLocked(file);
   if (open == nullptr) return Fail(kErrorInvalidHandle);
-  std::error_code ignored;
-  *size = open->directory || open->link ? 0 : static_cast<std::uint64_t>(fs::file_size(open->real, ignored));
+  *size = open->directory || open->link ? 0 : store_->Stat(open->real, true).size;
   return Succeed();
 }
 
@@ -424,11 +384,11 @@ bool SimFiles::GetFileInformationByHandle(Handle file, FileInformation* informat
   if (open == nullptr) return Fail(kErrorInvalidHandle);
   bool exists = false;
   const std::uint32_t attributes = AttributesLocked(open->real, !open->link, &exists);
-  struct stat info;
-  if (!exists || ::lstat(open->real.c_str(), &info) != 0) return Fail(kErrorFileNotFound);
+  const StoreEntry info = store_->Stat(open->real, false);
+  if (!exists || !info.exists) return Fail(kErrorFileNotFound);
   information->attributes = attributes;
-  information->size = open->directory || open->link ? 0 : static_cast<std::uint64_t>(info.st_size);
-  information->numberOfLinks = open->directory ? 1 : static_cast<std::uint32_t>(info.st_nlink);
+  information->size = open->directory || open->link ? 0 : info.size;
+  information->numberOfLinks = open->directory ? 1 : info.links;
   return Succeed();
 }
 
@@ -443,7 +403,7 @@ Handle SimFiles::FindFirstFile(const std::wstring& pattern, FindData* data) {
   std::size_t cut = pattern.find_last_of(L"\\/");
   Resolved directory;
   if (cut == std::wstring::npos || !ResolveLocked(pattern.substr(0, cut + 1), &directory) ||
-      !fs::is_directory(directory.real)) {
+      !IsDirectoryLocked(directory.real)) {
     Fail(kErrorPathNotFound);
     return InvalidHandle();
   }
@@ -451,17 +411,14 @@ Handle SimFiles::FindFirstFile(const std::wstring& pattern, FindData* data) {
   Search search;
   std::vector<std::string> names;
   if (!directory.root) names = {".", ".."};
-  for (const auto& entry : fs::directory_iterator(directory.real)) names.push_back(entry.path().filename().string());
+  for (const std::string& name : store_->List(directory.real)) names.push_back(name);
   for (const std::string& name : names) {
     if (!Matches(wanted, name)) continue;
     FindData found;
     bool exists = false;
     const std::string real = name == "." || name == ".." ? directory.real : directory.real + "/" + name;
     found.attributes = AttributesLocked(real, false, &exists);
-    struct stat info;
-    found.size = (found.attributes & kFileAttributeDirectory) == 0 && ::lstat(real.c_str(), &info) == 0
-                     ? static_cast<std::uint64_t>(info.st_size)
-                     : 0;
+    found.size = (found.attributes & kFileAttributeDirectory) == 0 ? store_->Stat(real, false).size : 0;
     found.name = DecodeUtf8(name);
     search.entries.push_back(found);
   }
@@ -497,11 +454,10 @@ bool SimFiles::FindClose(Handle handle) {
 bool SimFiles::CreateDirectory(const std::wstring& path) {
   std::lock_guard<std::mutex> hold(lock_);
   Resolved resolved;
-  if (!ResolveLocked(path, &resolved) || !fs::is_directory(resolved.parent)) return Fail(kErrorPathNotFound);
+  if (!ResolveLocked(path, &resolved) || !IsDirectoryLocked(resolved.parent)) return Fail(kErrorPathNotFound);
   if (resolved.root) return Fail(kErrorAccessDenied);
-  struct stat info;
-  if (::lstat(resolved.real.c_str(), &info) == 0) return Fail(kErrorAlreadyExists);
-  if (::mkdir(resolved.real.c_str(), 0755) != 0) return Fail(kErrorAccessDenied);
+  if (store_->Stat(resolved.real, false).exists) return Fail(kErrorAlreadyExists);
+  if (!store_->MakeDirectory(resolved.real)) return Fail(kErrorAccessDenied);
   attributes_.erase(resolved.real);
   return Succeed();
 }
@@ -518,8 +474,8 @@ bool SimFiles::RemoveDirectory(const std::wstring& path) {
     return Fail(kErrorSharingViolation);
   }
   if ((attributes & kFileAttributeReparsePoint) != 0) {
-    if (::unlink(resolved.real.c_str()) != 0) return Fail(kErrorAccessDenied);
-  } else if (::rmdir(resolved.real.c_str()) != 0) {
+    if (!store_->Unlink(resolved.real)) return Fail(kErrorAccessDenied);
+  } else if (!store_->RemoveDirectory(resolved.real)) {
     return Fail(kErrorDirNotEmpty);
   }
   attributes_.erase(resolved.real);
@@ -534,12 +490,12 @@ bool SimFiles::DeleteFile(const std::wstring& path) {
   if (InjectedLocked(Call::kDelete, resolved.real, &injected)) return Fail(injected);
   bool exists = false;
   const std::uint32_t attributes = AttributesLocked(resolved.real, false, &exists);
-  if (!exists) return Fail(fs::is_directory(resolved.parent) ? kErrorFileNotFound : kErrorPathNotFound);
+  if (!exists) return Fail(IsDirectoryLocked(resolved.parent) ? kErrorFileNotFound : kErrorPathNotFound);
   if ((attributes & (kFileAttributeDirectory | kFileAttributeReadOnly)) != 0) return Fail(kErrorAccessDenied);
   if (!SharingAllowsLocked(resolved.real, kDelete, kFileShareRead | kFileShareWrite | kFileShareDelete)) {
     return Fail(kErrorSharingViolation);
   }
-  if (::unlink(resolved.real.c_str()) != 0) return Fail(kErrorAccessDenied);
+  if (!store_->Unlink(resolved.real)) return Fail(kErrorAccessDenied);
   attributes_.erase(resolved.real);
   return Succeed();
 }
@@ -554,8 +510,8 @@ bool SimFiles::MoveFileEx(const std::wstring& from, const std::wstring& to, std:
   }
   bool exists = false;
   const std::uint32_t attributes = AttributesLocked(source.real, false, &exists);
-  if (!exists) return Fail(fs::is_directory(source.parent) ? kErrorFileNotFound : kErrorPathNotFound);
-  if (!fs::is_directory(target.parent)) return Fail(kErrorPathNotFound);
+  if (!exists) return Fail(IsDirectoryLocked(source.parent) ? kErrorFileNotFound : kErrorPathNotFound);
+  if (!IsDirectoryLocked(target.parent)) return Fail(kErrorPathNotFound);
   bool targetExists = false;
   const std::uint32_t targetAttributes = AttributesLocked(target.real, false, &targetExists);
   const bool sameFile = Fold(source.real) == Fold(target.real);
@@ -571,7 +527,7 @@ bool SimFiles::MoveFileEx(const std::wstring& from, const std::wstring& to, std:
   }
   if ((attributes & kFileAttributeDirectory) != 0 && HeldBelowLocked(source.real)) return Fail(kErrorAccessDenied);
   const std::string destination = target.parent + "/" + target.name;
-  if (std::rename(source.real.c_str(), destination.c_str()) != 0) return Fail(kErrorAccessDenied);
+  if (!store_->Rename(source.real, destination)) return Fail(kErrorAccessDenied);
   // The file moved in keeps its own attributes, not those of the file it replaced.
   attributes_.erase(destination);
   auto stored = attributes_.find(source.real);
@@ -585,49 +541,70 @@ bool SimFiles::MoveFileEx(const std::wstring& from, const std::wstring& to, std:
 
 void SimFiles::PutFile(const std::wstring& path, const std::string& bytes) {
   const std::string real = RealPath(path);
-  fs::create_directories(fs::path(real).parent_path());
-  std::ofstream out(real, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  std::lock_guard<std::mutex> hold(lock_);
+  store_->MakeDirectories(real.substr(0, real.rfind('/')));
+  store_->Create(real);
+  store_->Write(real, 0, bytes.data(), bytes.size());
 }
 
-void SimFiles::MakeDirectories(const std::wstring& path) { fs::create_directories(RealPath(path)); }
+void SimFiles::MakeDirectories(const std::wstring& path) {
+  const std::string real = RealPath(path);
+  std::lock_guard<std::mutex> hold(lock_);
+  store_->MakeDirectories(real);
+}
 
 std::string SimFiles::FileBytes(const std::wstring& path) {
-  std::ifstream in(RealPath(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string real = RealPath(path);
+  std::lock_guard<std::mutex> hold(lock_);
+  std::string bytes(static_cast<std::size_t>(store_->Stat(real, true).size), '\0');
+  bytes.resize(static_cast<std::size_t>(store_->Read(real, 0, &bytes[0], bytes.size())));
+  return bytes;
 }
 
 bool SimFiles::Exists(const std::wstring& path) {
-  struct stat info;
-  return ::lstat(RealPath(path).c_str(), &info) == 0;
+  const std::string real = RealPath(path);
+  std::lock_guard<std::mutex> hold(lock_);
+  return store_->Stat(real, false).exists;
 }
 
 void SimFiles::CreateSymbolicLink(const std::wstring& link, const std::wstring& target) {
   const std::string real = RealPath(link);
-  fs::create_directories(fs::path(real).parent_path());
-  fs::create_symlink(RealPath(target), real);
+  const std::string targetReal = RealPath(target);
+  std::lock_guard<std::mutex> hold(lock_);
+  store_->CreateSymbolicLink(targetReal, real);
 }
 
 void SimFiles::CreateHardLink(const std::wstring& link, const std::wstring& existing) {
-  fs::create_hard_link(RealPath(existing), RealPath(link));
+  const std::string real = RealPath(link);
+  const std::string existingReal = RealPath(existing);
+  std::lock_guard<std::mutex> hold(lock_);
+  store_->CreateHardLink(existingReal, real);
 }
 
 std::vector<std::wstring> SimFiles::ListTree(const std::wstring& root) {
-  std::vector<std::wstring> paths;
   const std::string base = RealPath(root);
-  std::error_code error;
-  if (!fs::is_directory(base, error)) return paths;
+  std::vector<std::pair<std::string, bool>> entries;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    entries = store_->ListTree(base);
+  }
+  std::vector<std::wstring> paths;
   std::wstring prefix = root;
   if (!prefix.empty() && !IsSeparator(prefix.back())) prefix += L'\\';
-  for (const auto& entry : fs::recursive_directory_iterator(base, error)) {
-    std::wstring relative = DecodeUtf8(entry.path().lexically_relative(base).string());
+  for (const auto& entry : entries) {
+    std::wstring relative = DecodeUtf8(entry.first);
     for (wchar_t& c : relative) {
       if (c == L'/') c = L'\\';
     }
-    paths.push_back(prefix + relative + (entry.is_directory() && !entry.is_symlink() ? L"\\" : L""));
+    paths.push_back(prefix + relative + (entry.second ? L"\\" : L""));
   }
   std::sort(paths.begin(), paths.end());
   return paths;
+}
+
+bool SimFiles::IsDirectoryLocked(const std::string& real) {
+  const StoreEntry entry = store_->Stat(real, true);
+  return entry.exists && entry.directory;
 }
 
 std::size_t SimFiles::OpenHandleCount() {

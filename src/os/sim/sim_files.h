@@ -1,17 +1,19 @@
-// The simulated machine's files and directories: a sandbox directory on the real disk, one
-// subdirectory per drive ("C:\" is <sandbox>/C). Names are case-insensitive and case-preserving
+// The simulated machine's files and directories, kept by a store (sim_file_store.h): a sandbox
+// directory on the real disk or memory, one subdirectory per drive ("C:\" is <root>/C). Names are case-insensitive and case-preserving
 // as on Windows; symbolic links of the sandbox are reparse points, hard links count as links;
 // sharing modes are enforced among the handles the machine hands out.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "os/files.h"
+#include "os/sim/sim_file_store.h"
 
 namespace os {
 namespace sim {
@@ -20,7 +22,7 @@ class SimKernel;
 
 class SimFiles final : public Files {
  public:
-  explicit SimFiles(SimKernel& kernel);
+  explicit SimFiles(SimKernel& kernel, FileStoreKind store = FileStoreKind::kDisk);
   ~SimFiles() override;  // removes the sandbox
   SimFiles(const SimFiles&) = delete;
   SimFiles& operator=(const SimFiles&) = delete;
@@ -62,7 +64,7 @@ class SimFiles final : public Files {
   // Every Windows path under root, directories with a trailing "\", in sorted order.
   std::vector<std::wstring> ListTree(const std::wstring& root);
   std::size_t OpenHandleCount();
-  // The sandbox's real path of a Windows path.
+  // The store's path of a Windows path.
   std::string RealPath(const std::wstring& path);
 
  private:
@@ -84,6 +86,7 @@ class SimFiles final : public Files {
   std::uint32_t AttributesLocked(const std::string& real, bool followLink, bool* exists);
   bool SharingAllowsLocked(const std::string& real, std::uint32_t access, std::uint32_t share);
   bool HeldBelowLocked(const std::string& real);
+  bool IsDirectoryLocked(const std::string& real);
   bool Fail(std::uint32_t error);
   // The error injected for call on the file at real, if any.
   bool InjectedLocked(Call call, const std::string& real, std::uint32_t* error);
@@ -91,6 +94,7 @@ class SimFiles final : public Files {
   OpenFile* FindLocked(Handle file);
 
   SimKernel& kernel_;
+  std::unique_ptr<SimFileStore> store_;
   std::string root_;
   std::mutex lock_;
   std::map<std::string, std::uint32_t> attributes_;  // stored attributes by real path

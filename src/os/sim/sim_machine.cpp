@@ -3,14 +3,14 @@
 namespace os {
 namespace sim {
 
-SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick)
+SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick, FileStoreKind fileStore)
     : kernel_(mode, startTick),
       services_(kernel_, registry_),
       network_(kernel_),
       web_(kernel_),
       internet_(kernel_, system_),
       shell_(kernel_, files_),
-      files_(kernel_),
+      files_(kernel_, fileStore),
       text_(kernel_, system_),
       system_(kernel_),
       version_(kernel_),
@@ -27,8 +27,8 @@ SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick)
 
 SimMachine::~SimMachine() = default;
 
-ScopedMachineForTesting::ScopedMachineForTesting(ClockMode mode, std::uint32_t startTick)
-    : machine_(mode, startTick) {
+ScopedMachineForTesting::ScopedMachineForTesting(ClockMode mode, std::uint32_t startTick, FileStoreKind fileStore)
+    : machine_(mode, startTick, fileStore) {
   testing::RunStateResets();
   testing::SetCurrentMachine(&machine_);
   machine_.kernel().RegisterCurrentThread();

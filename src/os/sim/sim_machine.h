@@ -24,7 +24,8 @@ namespace sim {
 
 class SimMachine final : public Machine {
  public:
-  explicit SimMachine(ClockMode mode = ClockMode::kVirtual, std::uint32_t startTick = 1000000);
+  explicit SimMachine(ClockMode mode = ClockMode::kVirtual, std::uint32_t startTick = 1000000,
+                      FileStoreKind fileStore = FileStoreKind::kDisk);
   ~SimMachine() override;
 
   Sync& sync() override { return kernel_; }
@@ -76,7 +77,8 @@ class SimMachine final : public Machine {
 // on entry and on exit.
 class ScopedMachineForTesting {
  public:
-  explicit ScopedMachineForTesting(ClockMode mode = ClockMode::kVirtual, std::uint32_t startTick = 1000000);
+  explicit ScopedMachineForTesting(ClockMode mode = ClockMode::kVirtual, std::uint32_t startTick = 1000000,
+                                   FileStoreKind fileStore = FileStoreKind::kDisk);
   ~ScopedMachineForTesting();
   ScopedMachineForTesting(const ScopedMachineForTesting&) = delete;
   ScopedMachineForTesting& operator=(const ScopedMachineForTesting&) = delete;
