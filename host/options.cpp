@@ -7,7 +7,7 @@ const char kUsage[] =
     "usage: linkmend.exe COMMAND [--json] [--yes] [--log-level N] [--records]\n"
     "       linkmend.exe --help | --version\n"
     "commands:\n"
-    "  check       check the seven items and say what is wrong\n"
+    "  check       check every item and say what is wrong\n"
     "  fix         check, repair what was found, check again; a second round when the first\n"
     "              changed what the check finds and left faults\n"
     "  repair      check, repair what was found once, check again\n"
