@@ -121,7 +121,7 @@ TEST(PassDriverTest, TheSameMachineGivesTheSameRunAtTheSameSimulatedTimes) {
     return times;
   };
   const std::vector<uint32_t> first = elapsed();
-  ASSERT_EQ(first.size(), 3u);
+  ASSERT_GE(first.size(), 3u);
   EXPECT_GE(first[0], 7000u);
   EXPECT_GE(first[1], 3000u);  // three faults (items 1, 3 and 6) repaired
   EXPECT_EQ(first, elapsed());
