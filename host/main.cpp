@@ -2,17 +2,21 @@
 // interface and tells a person what it found: live progress while a pass runs, each item's
 // result in words, before and after a repair, and an exit status for scripts.
 //
-//   linkmend.exe check | fix | repair | repair-all | strong | --mode N
+//   linkmend.exe check | fix | repair | repair-all | strong | --mode 0|2|4|5
 //                [--json] [--yes] [--log-level N] [--records]
+//   linkmend.exe --help | --version
 //
-// Exit status: 0 nothing wrong at the end, 1 faults remain (or a pass did not end), 2 usage
-// errors, a refused strong repair, or a DLL that cannot be loaded.
+// Every command that repairs checks again afterwards, and only that check says what is fixed.
+// Exit status: 0 nothing wrong after the last check, 1 faults remain (or a pass did not end),
+// 2 usage errors, a refused strong repair, or a DLL that cannot be loaded.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <string>
 
 #include "console.h"
+#include "file_version.h"
+#include "linkmend_version.h"
 #include "log_config_file.h"
 #include "module_session.h"
 #include "options.h"
@@ -77,11 +81,23 @@ int Main(int argc, char** argv) {
     Write(g_stderr, kUsage);
     return QV::report::kExitUsage;
   }
-  if (options.command == Command::kStrong && !ConfirmStrongRepair(options)) return QV::report::kExitUsage;
+  if (options.help) {
+    Write(out, kUsage);
+    return QV::report::kExitSound;
+  }
 
   const std::wstring exePath = ExecutablePath();
   const std::wstring exeName = FileNamePart(exePath);
   const std::wstring dllPath = DirectoryPart(exePath) + L"Linkmend.dll";
+  if (options.version) {
+    Write(out, std::string("linkmend.exe ") + LINKMEND_VERSION + "\nLinkmend.dll " + FileVersionText(dllPath) + " (" +
+                   Utf8FromWide(dllPath) + ")\n");
+    return QV::report::kExitSound;
+  }
+
+  // "--mode 5" is the strong repair and asks as "strong" does.
+  if (QV::driver::EffectiveCommand(options.request()) == Command::kStrong && !ConfirmStrongRepair(options))
+    return QV::report::kExitUsage;
 
   // The logger reads its configuration once, at the module's first log statement: the entry
   // goes in before the DLL is loaded.

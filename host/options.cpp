@@ -5,18 +5,25 @@ namespace linkmend_host {
 
 const char kUsage[] =
     "usage: linkmend.exe COMMAND [--json] [--yes] [--log-level N] [--records]\n"
+    "       linkmend.exe --help | --version\n"
     "commands:\n"
-    "  check       check the seven items and say what is wrong\n"
-    "  fix         check, repair what was found, check again and show before and after\n"
-    "  repair      check, then repair what was found\n"
-    "  repair-all  run every item's repair without a check\n"
-    "  strong      reset the IP stack and Winsock (asks first; --yes does not ask)\n"
-    "  --mode N    run one pass of mode N\n"
+    "  check       check every item and say what is wrong\n"
+    "  fix         check, repair what was found, check again; a second round when the first\n"
+    "              changed what the check finds and left faults\n"
+    "  repair      check, repair what was found once, check again\n"
+    "  repair-all  check, run every item's repair, check again\n"
+    "  strong      check, reset the IP stack and Winsock, check again (asks first; --yes does\n"
+    "              not ask; without a terminal it refuses)\n"
+    "  --mode N    the command of pass mode N: 0 check, 2 repair, 4 repair-all, 5 strong\n"
+    "  help, --help, -h  print this text\n"
+    "  --version   print the versions of linkmend.exe and of the Linkmend.dll it loads\n"
     "options:\n"
     "  --json          print one JSON document instead of the report\n"
     "  --yes           confirm the strong repair without asking\n"
     "  --log-level N   write the module's log for this run at level N (4 or 5 for its texts)\n"
-    "  --records       also print every record's fields as it arrives\n";
+    "  --records       also print every record's fields as it arrives\n"
+    "exit status: 0 nothing wrong after the last check, 1 faults remain or a pass did not end,\n"
+    "2 usage errors, a refused strong repair or a Linkmend.dll that cannot be loaded\n";
 
 namespace {
 
@@ -41,7 +48,11 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
   bool haveCommand = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--json") {
+    if (arg == "--help" || arg == "-h" || arg == "help") {
+      parsed.help = true;
+    } else if (arg == "--version") {
+      parsed.version = true;
+    } else if (arg == "--json") {
       parsed.json = true;
     } else if (arg == "--yes") {
       parsed.yes = true;
@@ -66,6 +77,11 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
         *error = "--mode needs a pass mode number";
         return false;
       }
+      Command modeCommand = Command::kMode;
+      if (!QV::driver::CommandForMode(static_cast<int32_t>(mode), &modeCommand)) {
+        *error = "--mode takes 0 (check), 2 (repair), 4 (repair-all) or 5 (strong), not " + std::to_string(mode);
+        return false;
+      }
       parsed.command = Command::kMode;
       parsed.commandName = "--mode";
       parsed.mode = static_cast<int32_t>(mode);
@@ -86,7 +102,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
       return false;
     }
   }
-  if (!haveCommand) {
+  if (!haveCommand && !parsed.help && !parsed.version) {
     *error = "no command given";
     return false;
   }

@@ -17,6 +17,8 @@ struct Options {
   bool json = false;        // one JSON document on stdout
   bool yes = false;         // no confirmation for the strong repair
   bool records = false;     // also print every record's fields as it arrives
+  bool help = false;        // --help, -h or help: the usage on stdout
+  bool version = false;     // --version
   bool hasLogLevel = false;
   uint32_t logLevel = 0;    // --log-level N
 
@@ -30,7 +32,8 @@ struct Options {
 
 extern const char kUsage[];
 
-// Options may come in any order around the one command. False with a message for anything else.
+// Options may come in any order around the one command. --help (-h, help) and --version need no
+// command. False with a message for anything else, a --mode other than 0, 2, 4 and 5 included.
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
 
 }  // namespace linkmend_host

@@ -20,7 +20,7 @@ namespace catalogue {
 struct BitInfo {
   uint32_t bits;
   const char* meaning;  // what is wrong while these bits are set
-  const char* advice;   // what a person can do about it; null when the item's own repair is the answer
+  const char* advice;   // what a person can do when the item's own repair did not clear it
 };
 
 struct ItemInfo {
@@ -32,6 +32,12 @@ struct ItemInfo {
   const BitInfo* repairBits;  // what the repair's word says is still wrong after it
   size_t repairBitCount;
   const char* advice;  // what a person can do when a fault stays and no bit says more; may be null
+  // The item's own repair is what its faults call for; when false (a cable, the web beyond this
+  // machine) the advice is worth showing before any repair.
+  bool repairIsTheAnswer;
+  // The check bits the strong repair (IP stack and Winsock reset, adapter back to automatic
+  // addressing and DNS) can help; it plugs no cable in and installs no card.
+  uint32_t strongRepairBits;
 };
 
 // --- Item 0: adapter hardware and link. Its repair changes nothing.
@@ -121,9 +127,11 @@ constexpr BitInfo kAdapterLinkCheck[] = {
 
 constexpr BitInfo kIpConfigCheck[] = {
     {ip_config::kNoDhcpAddress, "the adapter uses DHCP but has no address, or only a link-local one (169.254.x.x)",
-     nullptr},
-    {ip_config::kBadSubnet, "the adapter has no address, or its gateway is outside its subnet", nullptr},
-    {ip_config::kGatewaySilent, "the gateway did not answer ARP in two attempts", nullptr},
+     "check that the router is on and hands out addresses (DHCP), then restart it or this machine"},
+    {ip_config::kBadSubnet, "the adapter has no address, or its gateway is outside its subnet",
+     "give the adapter an address, mask and gateway of this network, or set it to obtain them automatically"},
+    {ip_config::kGatewaySilent, "the gateway did not answer ARP in two attempts",
+     "check that the router is on and that this machine's cable or wireless link reaches it"},
 };
 constexpr BitInfo kIpConfigRepair[] = {
     {ip_config::kNothingRenewed,
@@ -134,22 +142,26 @@ constexpr BitInfo kDhcpServiceCheck[] = {
     {dhcp_service::kAdapterNotDhcp,
      "DHCP is disabled for the adapter (\"EnableDHCP\" is 0 or unreadable), or the gateway of the "
      "statically addressed adapter is outside its subnet or does not answer ARP",
-     nullptr},
+     "set the adapter to obtain its address automatically, or correct its static gateway"},
     {dhcp_service::kBadDependencies, "the \"Dhcp\" service's \"DependOnService\" list is not the expected one",
-     nullptr},
-    {dhcp_service::kServiceNotRunning, "the \"Dhcp\" service is neither running nor starting", nullptr},
+     "run linkmend.exe as an administrator, which may write the service's settings"},
+    {dhcp_service::kServiceNotRunning, "the \"Dhcp\" service is neither running nor starting",
+     "start the \"DHCP Client\" service in the Services console and set it to start automatically"},
 };
 constexpr BitInfo kDhcpServiceRepair[] = {
     {dhcp_service::kAdapterNotDhcp, "the adapter could not be switched back to DHCP", nullptr},
     {dhcp_service::kBadDependencies, "the \"DependOnService\" list could not be written", nullptr},
     {dhcp_service::kServiceNotRunning, "the \"Dhcp\" service could not be opened or reconfigured", nullptr},
     {dhcp_service::kServiceNotStarted,
-     "the \"Dhcp\" service was reconfigured but did not reach the running state", nullptr},
+     "the \"Dhcp\" service was reconfigured but did not reach the running state",
+     "restart Windows, then check again"},
 };
 
 constexpr BitInfo kDnsCheck[] = {
-    {dns::kSuspiciousServer, "a DNS server of the adapter is in the suspicious DNS server list", nullptr},
-    {dns::kResolutionFailed, "the web was unreachable and a name did not resolve", nullptr},
+    {dns::kSuspiciousServer, "a DNS server of the adapter is in the suspicious DNS server list",
+     "set the adapter's DNS servers to automatic, and look for a program or router setting that changes them"},
+    {dns::kResolutionFailed, "the web was unreachable and a name did not resolve",
+     "check the DNS servers of the adapter and of the router"},
 };
 constexpr BitInfo kDnsRepair[] = {
     {dns::kRepairFailed, "the adapter was not found, or pointing its DNS back to DHCP or 114.114.114.114 failed",
@@ -158,7 +170,8 @@ constexpr BitInfo kDnsRepair[] = {
 
 constexpr BitInfo kHostsFileCheck[] = {
     {hosts_file::kForeignLines,
-     "the hosts file holds lines other than comments, the localhost line and the suite's DNS pins", nullptr},
+     "the hosts file holds lines other than comments, the localhost line and the suite's DNS pins",
+     "edit the hosts file as an administrator and remove the lines you do not know"},
 };
 constexpr BitInfo kHostsFileRepair[] = {
     {hosts_file::kForeignLines, "the hosts file could not be rewritten", nullptr},
@@ -166,7 +179,8 @@ constexpr BitInfo kHostsFileRepair[] = {
 
 constexpr BitInfo kProxyCheck[] = {
     {proxy::kProxyInUse,
-     "the default connection sends traffic through a proxy server or an automatic configuration script", nullptr},
+     "the default connection sends traffic through a proxy server or an automatic configuration script",
+     "turn the proxy off under Internet Options, Connections, LAN settings, unless this network needs it"},
 };
 constexpr BitInfo kProxyRepair[] = {
     {proxy::kProxyInUse, "the connection could not be switched to direct access", nullptr},
@@ -187,22 +201,24 @@ constexpr size_t Count(const BitInfo (&)[N]) {
 
 }  // namespace detail
 
+constexpr uint32_t kAllBits = 0xFFFFFFFFu;
+
 constexpr ItemInfo kItems[kItemCount] = {
     {adapter_link::kId, "adapter-link", "adapter link", detail::kAdapterLinkCheck,
-     detail::Count(detail::kAdapterLinkCheck), nullptr, 0, nullptr},
+     detail::Count(detail::kAdapterLinkCheck), nullptr, 0, nullptr, false, adapter_link::kNoUsableAdapter},
     {ip_config::kId, "ip-config", "IP configuration", detail::kIpConfigCheck, detail::Count(detail::kIpConfigCheck),
-     detail::kIpConfigRepair, detail::Count(detail::kIpConfigRepair), nullptr},
+     detail::kIpConfigRepair, detail::Count(detail::kIpConfigRepair), nullptr, true, kAllBits},
     {dhcp_service::kId, "dhcp-service", "DHCP service", detail::kDhcpServiceCheck,
      detail::Count(detail::kDhcpServiceCheck), detail::kDhcpServiceRepair, detail::Count(detail::kDhcpServiceRepair),
-     nullptr},
+     nullptr, true, kAllBits},
     {dns::kId, "dns", "DNS", detail::kDnsCheck, detail::Count(detail::kDnsCheck), detail::kDnsRepair,
-     detail::Count(detail::kDnsRepair), nullptr},
+     detail::Count(detail::kDnsRepair), nullptr, true, kAllBits},
     {hosts_file::kId, "hosts-file", "hosts file", detail::kHostsFileCheck, detail::Count(detail::kHostsFileCheck),
-     detail::kHostsFileRepair, detail::Count(detail::kHostsFileRepair), nullptr},
+     detail::kHostsFileRepair, detail::Count(detail::kHostsFileRepair), nullptr, true, 0},
     {proxy::kId, "proxy", "browser proxy", detail::kProxyCheck, detail::Count(detail::kProxyCheck),
-     detail::kProxyRepair, detail::Count(detail::kProxyRepair), nullptr},
+     detail::kProxyRepair, detail::Count(detail::kProxyRepair), nullptr, true, 0},
     {web::kId, "web", "web reachability", detail::kWebCheck, detail::Count(detail::kWebCheck), detail::kWebRepair,
-     detail::Count(detail::kWebRepair), nullptr},
+     detail::Count(detail::kWebRepair), nullptr, false, 0},
 };
 
 // Row k describes item k.

@@ -34,5 +34,26 @@ std::string CommandTitle(const CommandRequest& request) {
   return "?";
 }
 
+bool CommandForMode(int32_t mode, Command* command) {
+  switch (mode) {
+    case 0: *command = Command::kCheck; return true;
+    case 2: *command = Command::kRepair; return true;
+    case 4: *command = Command::kRepairAll; return true;
+    case 5: *command = Command::kStrong; return true;
+    default: return false;
+  }
+}
+
+Command EffectiveCommand(const CommandRequest& request) {
+  Command command = request.command;
+  if (request.command == Command::kMode && !CommandForMode(request.mode, &command)) return Command::kMode;
+  return command;
+}
+
+bool CommandRepairs(Command command) {
+  return command == Command::kFix || command == Command::kRepair || command == Command::kRepairAll ||
+         command == Command::kStrong;
+}
+
 }  // namespace driver
 }  // namespace QV

@@ -21,5 +21,15 @@ bool CommandFromWord(const std::string& word, Command* command);
 // What the reports call the command: the word, or "--mode N".
 std::string CommandTitle(const CommandRequest& request);
 
+// The command a pass mode stands for: 0 check, 2 repair, 4 repair-all, 5 strong. False for any
+// other number, which no command of the programs runs.
+bool CommandForMode(int32_t mode, Command* command);
+
+// The command that runs: "--mode N" is the command of mode N (kMode for a number no command has).
+Command EffectiveCommand(const CommandRequest& request);
+
+// True for the commands that repair and check again: fix, repair, repair-all, strong.
+bool CommandRepairs(Command command);
+
 }  // namespace driver
 }  // namespace QV

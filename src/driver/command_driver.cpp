@@ -31,7 +31,7 @@ void CommandDriver::Run(const CommandRequest& request, ILinkmendModule* module, 
   PassStep step;
   while (NextPass(request, done, &step)) {
     done.emplace_back();
-    RunPass(module, step.mode, step.sendsRecords, &done.back());
+    RunPass(module, step.mode, &done.back());
     if (observer_ != nullptr) observer_->OnPassDone(done.back());
   }
   run->passes.insert(run->passes.end(), done.begin(), done.end());
@@ -46,7 +46,7 @@ bool CommandDriver::StartPass(ILinkmendModule* module, int32_t mode) {
   }
 }
 
-void CommandDriver::RunPass(ILinkmendModule* module, int32_t mode, bool sendsRecords, report::PassRun* pass) {
+void CommandDriver::RunPass(ILinkmendModule* module, int32_t mode, report::PassRun* pass) {
   pass->mode = mode;
   pass->records.clear();
   pass->complete = true;
@@ -58,7 +58,7 @@ void CommandDriver::RunPass(ILinkmendModule* module, int32_t mode, bool sendsRec
   waiting_.Arm();
   const uint32_t start = waiting_.Now();
   const bool started = StartPass(module, mode);
-  if (!started || (sendsRecords && !waiting_.WaitForEnd())) pass->complete = false;
+  if (!started || !waiting_.WaitForEnd()) pass->complete = false;
   std::lock_guard<std::mutex> hold(lock_);
   const uint32_t end = passEnded_ ? endTick_ : waiting_.Now();
   pass->elapsedMs = end - start;

@@ -61,7 +61,7 @@ class CommandDriver final : public ILinkmendCallback {
   void Run(const CommandRequest& request, ILinkmendModule* module, report::Run* run);
 
  private:
-  void RunPass(ILinkmendModule* module, int32_t mode, bool sendsRecords, report::PassRun* pass);
+  void RunPass(ILinkmendModule* module, int32_t mode, report::PassRun* pass);
   bool StartPass(ILinkmendModule* module, int32_t mode);
 
   PassWaiting& waiting_;

@@ -12,17 +12,26 @@ namespace driver {
 
 struct PassStep {
   int32_t mode = 0;
-  // False for a pass that sends no record: nothing is waited for after starting it.
-  bool sendsRecords = true;
 };
 
-// The pass that follows the passes already run, false when the command is done. A repair pass
-// works on the faults of the last check pass, so "fix" and "repair" run it only when a complete
-// check found some; "fix" checks again after a repair pass that was started.
+// The most repair rounds (a repairing pass and the check after it) "fix" runs.
+constexpr int kMaxFixRounds = 2;
+
+// The pass that follows the passes already run, false when the command is done.
+// - check: one check pass.
+// - repair: a check; when a complete check found faults, a repair pass (which works on the faults
+//   of the last check) and a check after it.
+// - fix: as repair; when the check after the repair still finds faults and differs from the check
+//   before the round, one more round, at most kMaxFixRounds in all.
+// - repair-all, strong: a check, the whole pass, and a check after it.
+// The check after a repairing pass runs only when that pass ended.
 bool NextPass(const CommandRequest& request, const std::vector<report::PassRun>& done, PassStep* next);
 
 // How many items a check pass reported as faulty.
 int CheckFaults(const report::PassRun& pass);
+
+// True when two check passes reported a different word (or a different outcome) for some item.
+bool ChecksDiffer(const report::PassRun& before, const report::PassRun& after);
 
 // True for a record after which the pass sends nothing more: the finished record flagged last,
 // a stop record, and the single record of a repair-all or strong repair pass.

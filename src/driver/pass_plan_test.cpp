@@ -13,7 +13,6 @@ namespace {
 
 using report::PassRun;
 using report::testing::CheckPass;
-using report::testing::EmptyPass;
 using report::testing::RepairPass;
 using report::testing::WholePass;
 
@@ -31,18 +30,23 @@ std::vector<int32_t> PlannedModes(const CommandRequest& request, const std::vect
   PassStep step;
   while (NextPass(request, done, &step)) {
     modes.push_back(step.mode);
-    if (done.size() >= outcomes.size()) break;
+    if (done.size() >= outcomes.size()) {
+      ADD_FAILURE() << "the plan asks for more passes than the run supplies";
+      break;
+    }
     EXPECT_EQ(outcomes[done.size()].mode, step.mode) << "pass " << done.size();
     done.push_back(outcomes[done.size()]);
   }
   return modes;
 }
 
-TEST(PassPlan, EachCommandRunsItsPassesInOrder) {
+TEST(PassPlan, EachCommandRunsItsPassesInOrderAndEndsARepairWithACheck) {
   PassRun incompleteCheck = CheckPass({});
   incompleteCheck.complete = false;
   PassRun incompleteRepair = RepairPass({{1, kStateSound}});
   incompleteRepair.complete = false;
+  const PassRun repairAll = WholePass(kModeRepairAll, kStateRepairAllSound);
+  const PassRun strong = WholePass(kModeStrongRepair, kStateToolLaunched);
   const struct {
     const char* name;
     CommandRequest request;
@@ -51,43 +55,75 @@ TEST(PassPlan, EachCommandRunsItsPassesInOrder) {
   } cases[] = {
       {"check", Request(Command::kCheck), {CheckPass({{4, 1}})}, {kModeCheck}},
       {"fix, sound", Request(Command::kFix), {CheckPass({})}, {kModeCheck}},
-      {"fix, faults",
+      {"fix, repaired in one round",
        Request(Command::kFix),
        {CheckPass({{4, 1}}), RepairPass({{4, kStateSound}}), CheckPass({})},
        {kModeCheck, kModeRepair, kModeCheck}},
-      {"fix, check did not end", Request(Command::kFix), {incompleteCheck}, {kModeCheck}},
-      {"fix, repair did not end",
+      // The first round started the service (item 2 sound now), the address is still link-local:
+      // a second round renews it.
+      {"fix, a round that changed something and left a fault",
        Request(Command::kFix),
-       {CheckPass({{4, 1}}), incompleteRepair},
+       {CheckPass({{1, 1}, {2, 4}}), RepairPass({{1, kStateSound}, {2, kStateSound}}), CheckPass({{1, 1}}),
+        RepairPass({{1, kStateSound}}), CheckPass({{1, 1}})},
+       {kModeCheck, kModeRepair, kModeCheck, kModeRepair, kModeCheck}},
+      {"fix, a round that changed nothing",
+       Request(Command::kFix),
+       {CheckPass({{1, 1}}), RepairPass({{1, kStateSound}}), CheckPass({{1, 1}})},
+       {kModeCheck, kModeRepair, kModeCheck}},
+      {"fix, a fault word that changed",
+       Request(Command::kFix),
+       {CheckPass({{2, 5}}), RepairPass({{2, kStateRepairFailed}}), CheckPass({{2, 1}}),
+        RepairPass({{2, kStateRepairFailed}}), CheckPass({{2, 1}})},
+       {kModeCheck, kModeRepair, kModeCheck, kModeRepair, kModeCheck}},
+      {"fix, check did not end", Request(Command::kFix), {incompleteCheck}, {kModeCheck}},
+      {"fix, repair did not end", Request(Command::kFix), {CheckPass({{4, 1}}), incompleteRepair},
        {kModeCheck, kModeRepair}},
       {"repair, faults",
        Request(Command::kRepair),
-       {CheckPass({{1, 1}, {3, 4}}), RepairPass({{1, kStateSound}, {3, kStateSound}})},
-       {kModeCheck, kModeRepair}},
+       {CheckPass({{1, 1}, {3, 4}}), RepairPass({{1, kStateSound}, {3, kStateSound}}), CheckPass({{1, 1}})},
+       {kModeCheck, kModeRepair, kModeCheck}},
+      // repair runs one round even when the round changed something.
+      {"repair, one round only",
+       Request(Command::kRepair),
+       {CheckPass({{1, 1}, {2, 4}}), RepairPass({{1, kStateSound}, {2, kStateSound}}), CheckPass({{1, 1}})},
+       {kModeCheck, kModeRepair, kModeCheck}},
       {"repair, sound", Request(Command::kRepair), {CheckPass({})}, {kModeCheck}},
-      {"repair-all", Request(Command::kRepairAll), {WholePass(kModeRepairAll, kStateRepairAllSound)}, {kModeRepairAll}},
-      {"strong", Request(Command::kStrong), {WholePass(kModeStrongRepair, kStateToolLaunched)}, {kModeStrongRepair}},
+      {"repair-all", Request(Command::kRepairAll), {CheckPass({}), repairAll, CheckPass({})},
+       {kModeCheck, kModeRepairAll, kModeCheck}},
+      {"repair-all after an adapter link fault", Request(Command::kRepairAll),
+       {CheckPass({{0, 2}}), repairAll, CheckPass({{0, 2}})}, {kModeCheck, kModeRepairAll, kModeCheck}},
+      {"strong", Request(Command::kStrong), {CheckPass({{1, 1}}), strong, CheckPass({{1, 1}})},
+       {kModeCheck, kModeStrongRepair, kModeCheck}},
+      {"strong that sent nothing", Request(Command::kStrong), {CheckPass({}), WholePass(kModeStrongRepair, 0)},
+       {kModeCheck, kModeStrongRepair}},
       {"--mode 0", Request(Command::kMode, 0), {CheckPass({{4, 1}})}, {kModeCheck}},
-      {"--mode 2", Request(Command::kMode, 2), {EmptyPass(kModeRepair)}, {kModeRepair}},
-      {"--mode 9", Request(Command::kMode, 9), {EmptyPass(9)}, {9}},
+      {"--mode 2", Request(Command::kMode, 2), {CheckPass({{4, 1}}), RepairPass({{4, kStateSound}}), CheckPass({})},
+       {kModeCheck, kModeRepair, kModeCheck}},
+      {"--mode 4", Request(Command::kMode, 4), {CheckPass({}), repairAll, CheckPass({})},
+       {kModeCheck, kModeRepairAll, kModeCheck}},
+      {"--mode 5", Request(Command::kMode, 5), {CheckPass({}), strong, CheckPass({})},
+       {kModeCheck, kModeStrongRepair, kModeCheck}},
+      {"--mode 9", Request(Command::kMode, 9), {}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(PlannedModes(c.request, c.outcomes), c.modes) << c.name;
 }
 
-TEST(PassPlan, OnlyPassesThatSendRecordsAreWaitedFor) {
+TEST(PassPlan, ModesStandForTheirCommands) {
   const struct {
     int32_t mode;
-    bool sendsRecords;
-  } cases[] = {{0, true}, {2, false}, {4, true}, {5, true}, {1, false}, {9, false}};
+    bool known;
+    Command command;
+  } cases[] = {{0, true, Command::kCheck},      {2, true, Command::kRepair}, {4, true, Command::kRepairAll},
+               {5, true, Command::kStrong},     {1, false, Command::kMode},  {3, false, Command::kMode},
+               {6, false, Command::kMode},      {-1, false, Command::kMode}};
   for (const auto& c : cases) {
-    PassStep step;
-    ASSERT_TRUE(NextPass(Request(Command::kMode, c.mode), {}, &step));
-    EXPECT_EQ(step.sendsRecords, c.sendsRecords) << c.mode;
+    Command command = Command::kMode;
+    EXPECT_EQ(CommandForMode(c.mode, &command), c.known) << c.mode;
+    EXPECT_EQ(EffectiveCommand(Request(Command::kMode, c.mode)), c.command) << c.mode;
   }
-  PassStep step;
-  ASSERT_TRUE(NextPass(Request(Command::kFix), {CheckPass({{5, 1}})}, &step));
-  EXPECT_EQ(step.mode, kModeRepair);
-  EXPECT_TRUE(step.sendsRecords);
+  EXPECT_FALSE(CommandRepairs(Command::kCheck));
+  EXPECT_TRUE(CommandRepairs(Command::kFix));
+  EXPECT_TRUE(CommandRepairs(EffectiveCommand(Request(Command::kMode, 5))));
 }
 
 TEST(PassPlan, CheckFaultsCountsTheFaultyItems) {

@@ -47,6 +47,15 @@ std::vector<std::string> Decode(const BitTable& table, uint32_t word) {
   return meanings;
 }
 
+// The advice of the first entry whose bits are all set and that has advice.
+const char* FirstAdvice(const BitTable& table, uint32_t word) {
+  for (size_t i = 0; i < table.count; ++i) {
+    const catalogue::BitInfo& entry = table.bits[i];
+    if ((word & entry.bits) == entry.bits && entry.advice != nullptr) return entry.advice;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const char* ItemName(int32_t itemId) {
@@ -66,11 +75,24 @@ std::string Advice(int32_t itemId, uint32_t fault) {
   if (fault == 0) return std::string();
   const catalogue::ItemInfo* item = catalogue::FindItem(itemId);
   if (item == nullptr) return std::string();
-  for (size_t i = 0; i < item->checkBitCount; ++i) {
-    const catalogue::BitInfo& entry = item->checkBits[i];
-    if ((fault & entry.bits) == entry.bits && entry.advice != nullptr) return entry.advice;
-  }
-  return item->advice != nullptr ? item->advice : std::string();
+  const char* advice = FirstAdvice(CheckTable(itemId), fault);
+  if (advice == nullptr) advice = item->advice;
+  return advice != nullptr ? advice : std::string();
+}
+
+std::string RepairAdvice(int32_t itemId, uint32_t result) {
+  const char* advice = result == 0 ? nullptr : FirstAdvice(RepairTable(itemId), result);
+  return advice != nullptr ? advice : std::string();
+}
+
+bool RepairIsTheAnswer(int32_t itemId) {
+  const catalogue::ItemInfo* item = catalogue::FindItem(itemId);
+  return item != nullptr && item->repairIsTheAnswer;
+}
+
+bool StrongRepairHelps(int32_t itemId, uint32_t fault) {
+  const catalogue::ItemInfo* item = catalogue::FindItem(itemId);
+  return item != nullptr && (fault & item->strongRepairBits) != 0;
 }
 
 }  // namespace report

@@ -75,11 +75,52 @@ TEST(FaultMeanings, ItemNamesCoverTheItemsAndThePass) {
   EXPECT_STREQ(ItemName(-1), "unknown item");
 }
 
-TEST(FaultMeanings, AdviceForTheAdapterLinkNamesTheLinkThatIsDown) {
-  EXPECT_NE(Advice(0, 0x2).find("cable"), std::string::npos);
-  EXPECT_NE(Advice(0, 0x8).find("wireless"), std::string::npos);
-  EXPECT_NE(Advice(0, 0x1).find("network card"), std::string::npos);
+TEST(FaultMeanings, EveryItemHasAdviceForEachOfItsCheckBits) {
+  const struct {
+    int32_t itemId;
+    uint32_t fault;
+    const char* advice;  // a substring of the advice
+  } cases[] = {
+      {0, 0x1, "network card is installed"},
+      {0, 0x2, "plug the network cable in"},
+      {0, 0x4, "network card is installed"},
+      {0, 0x8, "reconnect to the wireless network"},
+      {1, 0x1, "hands out addresses"},
+      {1, 0x2, "address, mask and gateway"},
+      {1, 0x4, "router is on"},
+      // Several bits: the first bit's advice.
+      {1, 0x6, "address, mask and gateway"},
+      {2, 0x1, "obtain its address automatically"},
+      {2, 0x2, "as an administrator"},
+      {2, 0x4, "\"DHCP Client\" service"},
+      {3, 0x2, "DNS servers to automatic"},
+      {3, 0x4, "DNS servers of the adapter and of the router"},
+      {4, 0x1, "edit the hosts file"},
+      {5, 0x1, "turn the proxy off"},
+      {6, 0x1, "network beyond this machine"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(Advice(c.itemId, c.fault).find(c.advice), std::string::npos)
+        << "item " << c.itemId << " fault 0x" << std::hex << c.fault << ": " << Advice(c.itemId, c.fault);
+  }
   EXPECT_EQ(Advice(4, 0), "");
+  EXPECT_EQ(Advice(3, 0x1), "");  // a bit the item does not define
+  EXPECT_EQ(Advice(7, 0x1), "");
+  EXPECT_NE(RepairAdvice(2, 0x10000).find("restart Windows"), std::string::npos);
+  EXPECT_EQ(RepairAdvice(4, 0x1), "");
+}
+
+TEST(FaultMeanings, TheStrongRepairHelpsTheAdapterAndAddressItemsOnly) {
+  for (int32_t id = 1; id < kItemCount; ++id) EXPECT_EQ(StrongRepairHelps(id, 0x4), id <= 3) << id;
+  // It selects no adapter that is not there and plugs no cable in.
+  EXPECT_TRUE(StrongRepairHelps(0, 0x4));
+  EXPECT_FALSE(StrongRepairHelps(0, 0x1));
+  EXPECT_FALSE(StrongRepairHelps(0, 0x2));
+  EXPECT_FALSE(StrongRepairHelps(0, 0x8));
+  EXPECT_FALSE(StrongRepairHelps(1, 0));
+  EXPECT_FALSE(StrongRepairHelps(7, 0x1));
+  // Only the cable and the web beyond this machine are beyond the items' own repairs.
+  for (int32_t id = 0; id < kItemCount; ++id) EXPECT_EQ(RepairIsTheAnswer(id), id != 0 && id != 6) << id;
 }
 
 }  // namespace

@@ -25,24 +25,43 @@ std::string Padded(const std::string& text, int width) {
   return padded;
 }
 
+bool RunHasMode(const Run& run, int32_t mode) {
+  for (const PassRun& pass : run.passes) {
+    if (pass.mode == mode) return true;
+  }
+  return false;
+}
+
 std::string CheckText(const CheckOutcome& outcome) {
   if (!outcome.known) return "not checked";
   return outcome.fault == 0 ? "sound" : "FAULT " + Hex(outcome.fault);
 }
 
-std::string RepairText(RepairOutcome outcome) {
-  switch (outcome) {
-    case RepairOutcome::kRepaired: return "repaired";
-    case RepairOutcome::kFailed: return "failed";
-    case RepairOutcome::kNotRunning: return "not running";
-    case RepairOutcome::kNone: break;
+// Where the item stands after a repair, in words only a check after it can justify.
+std::string VerdictText(const ItemSummary& item) {
+  switch (item.verdict) {
+    case ItemVerdict::kNotChecked: return "not checked";
+    case ItemVerdict::kSound: return "sound";
+    case ItemVerdict::kFault: return "FAULT " + Hex(item.latestFault);
+    case ItemVerdict::kFixed: return "fixed";
+    case ItemVerdict::kStillFaulty: return "repair ran, still FAULT " + Hex(item.latestFault);
+    case ItemVerdict::kNotRepaired: return "not repaired, FAULT " + Hex(item.latestFault);
+    case ItemVerdict::kUnconfirmed: return "repair ran, not checked again";
   }
-  return "-";
+  return "?";
 }
 
-bool RunHasMode(const Run& run, int32_t mode) {
-  for (const PassRun& pass : run.passes) {
-    if (pass.mode == mode) return true;
+// One earlier round of several, for an item that round concerned.
+std::string RoundText(const ItemRound& round) {
+  if (!round.after.known) return round.ran ? "repair ran, not checked again" : "not checked";
+  if (round.after.fault == 0) return round.ran ? "repair ran, sound" : "sound";
+  return (round.ran ? "repair ran, still FAULT " : "not repaired, FAULT ") + Hex(round.after.fault);
+}
+
+bool ItemHadFault(const ItemSummary& item) {
+  if (item.check.known && item.check.fault != 0) return true;
+  for (const ItemRound& round : item.rounds) {
+    if (round.after.known && round.after.fault != 0) return true;
   }
   return false;
 }
@@ -51,31 +70,41 @@ void AppendMeanings(const std::vector<std::string>& meanings, const std::string&
   for (const std::string& meaning : meanings) *out += "      " + lead + meaning + "\n";
 }
 
-void AppendItems(const Run& run, const RunSummary& summary, std::string* out) {
-  const bool repairColumn = RunHasMode(run, kModeRepair);
-  const bool afterColumn = summary.checkedAgain;
-  std::string heading = "  " + Padded("item", kNameColumn) + Padded(afterColumn ? "before" : "check", kResultColumn);
-  if (repairColumn) heading += Padded("repair", kResultColumn);
-  if (afterColumn) heading += "after";
-  while (!heading.empty() && heading.back() == ' ') heading.pop_back();
-  *out += heading + "\n";
+void AppendRow(const std::string& first, const std::string& second, const std::string& third, std::string* out) {
+  std::string row = "  " + Padded(first, kNameColumn) + Padded(second, kResultColumn) + third;
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  *out += row + "\n";
+}
 
+void AppendItems(const RunSummary& summary, std::string* out) {
+  const bool repaired = summary.rounds > 0;
+  if (repaired) {
+    AppendRow("item", "before", "after", out);
+  } else {
+    AppendRow("item", "check", "", out);
+  }
   for (const ItemSummary& item : summary.items) {
-    std::string row = "  " + Padded(ItemName(item.id), kNameColumn) + Padded(CheckText(item.check), kResultColumn);
-    if (repairColumn) row += Padded(RepairText(item.repair), kResultColumn);
-    if (afterColumn) row += CheckText(item.after);
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    *out += row + "\n";
-
+    AppendRow(ItemName(item.id), CheckText(item.check), repaired ? VerdictText(item) : "", out);
     if (item.check.known) AppendMeanings(CheckFaultMeanings(item.id, item.check.fault), "- ", out);
-    if (item.repair == RepairOutcome::kNotRunning)
-      AppendMeanings(RepairResultMeanings(item.id, kRepairResultRestart), "repair: ", out);
+    if (summary.rounds > 1 && ItemHadFault(item)) {
+      for (size_t round = 0; round + 1 < item.rounds.size(); ++round) {
+        *out += "      round " + std::to_string(round + 1) + ": " + RoundText(item.rounds[round]) + "\n";
+      }
+    }
+    bool didNotStart = false;
+    bool failed = false;
+    for (const ItemRound& round : item.rounds) {
+      didNotStart = didNotStart || round.result == RepairOutcome::kNotRunning;
+      failed = failed || round.result == RepairOutcome::kFailed;
+    }
+    if (didNotStart) AppendMeanings(RepairResultMeanings(item.id, kRepairResultRestart), "repair: ", out);
+    if (failed) *out += "      repair: the item's repair reported a failure\n";
     if (item.after.known && item.after.fault != 0 && item.after.fault != item.check.fault)
       AppendMeanings(CheckFaultMeanings(item.id, item.after.fault), "after: ", out);
-    if (item.faultRemains) {
-      const std::string advice = Advice(item.id, item.after.known ? item.after.fault : item.check.fault);
-      if (!advice.empty()) *out += "      what to do: " + advice + "\n";
-    }
+    if (!item.faultRemains || (!repaired && RepairIsTheAnswer(item.id))) continue;
+    std::string advice = didNotStart ? RepairAdvice(item.id, kRepairResultRestart) : std::string();
+    if (advice.empty()) advice = Advice(item.id, item.latestFault);
+    if (!advice.empty()) *out += "      what to do: " + advice + "\n";
   }
 }
 
@@ -85,9 +114,10 @@ void AppendWholePass(const char* name, const WholePassOutcome& outcome, std::str
     text = "sent no result";
   } else {
     switch (outcome.state) {
-      case kStateRepairAllSound: text = "every item's repair succeeded"; break;
+      case kStateRepairAllSound: text = "every item's repair ran and none reported a failure"; break;
       case kStateRepairAllFailed:
-        text = "at least one item's repair failed (last result " + Hex(static_cast<uint32_t>(outcome.code)) + ")";
+        text = "every item's repair ran; at least one reported a failure (last result " +
+               Hex(static_cast<uint32_t>(outcome.code)) + ")";
         break;
       case kStateToolLaunched:
         text = "netsh.exe was started to reset the IP stack and Winsock\n      restart Windows to complete the reset";
@@ -103,13 +133,25 @@ std::string Plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-void AppendVerdict(const Run& run, const RunSummary& summary, std::string* out) {
-  const bool repaired = RunHasMode(run, kModeRepair) || summary.repairAll.ran || summary.strongRepair.ran;
+// "the adapter link", "the IP configuration and DNS", "the adapter link, DHCP service and DNS".
+std::string NameList(const std::vector<int32_t>& ids) {
+  std::string text;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) text += i + 1 == ids.size() ? " and " : ", ";
+    text += ItemName(ids[i]);
+  }
+  return "the " + text;
+}
+
+void AppendVerdict(const RunSummary& summary, std::string* out) {
+  const bool repaired = summary.rounds > 0;
   if (summary.incomplete) *out += "A pass did not end normally: these results are incomplete.\n";
   const ItemSummary& link = summary.items[0];
   const CheckOutcome& linkLatest = link.after.known ? link.after : link.check;
   if (linkLatest.known && linkLatest.fault != 0)
     *out += "The check ends at an adapter link fault: the items after it were not checked.\n";
+  if (summary.rounds > 1)
+    *out += "The first repair round changed what the check found and left faults: a second round ran.\n";
   if (summary.faultsRemaining == 0) {
     *out += repaired ? "No faults remain.\n" : "No faults found.\n";
     return;
@@ -119,8 +161,16 @@ void AppendVerdict(const Run& run, const RunSummary& summary, std::string* out) 
             " found. \"linkmend.exe fix\" repairs what it can and checks again.\n";
     return;
   }
-  *out += Plural(summary.faultsRemaining, "fault remains", "faults remain") +
-          ". \"linkmend.exe strong\" resets the IP stack and Winsock as a last resort.\n";
+  std::string verdict = Plural(summary.faultsRemaining, "fault remains", "faults remain") + ".";
+  std::vector<int32_t> strongCanHelp;
+  for (const ItemSummary& item : summary.items) {
+    if (item.faultRemains && StrongRepairHelps(item.id, item.latestFault)) strongCanHelp.push_back(item.id);
+  }
+  if (!strongCanHelp.empty() && !summary.strongRepair.ran) {
+    verdict += " \"linkmend.exe strong\" resets the IP stack and Winsock as a last resort for " +
+               NameList(strongCanHelp) + ".";
+  }
+  *out += verdict + "\n";
 }
 
 }  // namespace
@@ -150,7 +200,7 @@ std::string HumanReport(const Run& run, const RunSummary& summary) {
   }
   out += "\n\n";
   if (RunHasMode(run, kModeCheck)) {
-    AppendItems(run, summary, &out);
+    AppendItems(summary, &out);
     out += "\n";
   }
   if (summary.repairAll.ran || summary.strongRepair.ran) {
@@ -158,7 +208,7 @@ std::string HumanReport(const Run& run, const RunSummary& summary) {
     if (summary.strongRepair.ran) AppendWholePass("strong repair", summary.strongRepair, &out);
     out += "\n";
   }
-  AppendVerdict(run, summary, &out);
+  AppendVerdict(summary, &out);
   return out;
 }
 

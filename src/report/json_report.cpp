@@ -34,6 +34,35 @@ Json::Value CheckValue(int32_t itemId, const CheckOutcome& outcome) {
   return value;
 }
 
+const char* ResultKey(RepairOutcome outcome) {
+  switch (outcome) {
+    case RepairOutcome::kRepaired: return "reported-success";
+    case RepairOutcome::kFailed: return "reported-failure";
+    case RepairOutcome::kNotRunning: return "service-not-running";
+    case RepairOutcome::kNone: break;
+  }
+  return nullptr;
+}
+
+// {"ran", "result", "state"}: whether the item's repair ran, what its repair record said (null
+// when no record speaks for the item alone), and where the item stands by the last check.
+Json::Value RepairValue(bool ran, RepairOutcome result) {
+  Json::Value value(Json::objectValue);
+  value["ran"] = ran;
+  const char* key = ResultKey(result);
+  value["result"] = key != nullptr ? Json::Value(key) : Json::Value(Json::nullValue);
+  return value;
+}
+
+// The commands that repair and check again.
+bool CommandRepairs(const std::string& command) {
+  static const char* const kRepairing[] = {"fix", "repair", "repair-all", "strong", "--mode 2", "--mode 4", "--mode 5"};
+  for (const char* name : kRepairing) {
+    if (command == name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Json::Value JsonReportValue(const Run& run, const RunSummary& summary) {
@@ -52,19 +81,32 @@ Json::Value JsonReportValue(const Run& run, const RunSummary& summary) {
   }
   document["passes"] = passes;
 
-  // "fix" always shows where each item stands afterwards; when the first check found nothing,
-  // no repair ran and the state after is the state before.
-  const bool showAfter = run.command == "fix";
+  // A repairing command always shows where each item stands afterwards; when the first check found
+  // nothing, no repair ran and the state after is the state before.
+  const bool showAfter = CommandRepairs(run.command);
   Json::Value items(Json::arrayValue);
   for (const ItemSummary& item : summary.items) {
     Json::Value value(Json::objectValue);
     value["id"] = item.id;
     value["name"] = ItemName(item.id);
     value["check"] = CheckValue(item.id, item.check);
-    if (showAfter) value["after"] = CheckValue(item.id, summary.checkedAgain ? item.after : item.check);
+    if (showAfter) {
+      value["after"] = CheckValue(item.id, summary.checkedAgain ? item.after : item.check);
+      Json::Value repair = RepairValue(item.repairRan, item.repair);
+      repair["state"] = VerdictKey(item.verdict);
+      value["repair"] = repair;
+      Json::Value rounds(Json::arrayValue);
+      for (const ItemRound& round : item.rounds) {
+        Json::Value roundValue = RepairValue(round.ran, round.result);
+        roundValue["after"] = CheckValue(item.id, round.after);
+        rounds.append(roundValue);
+      }
+      value["rounds"] = rounds;
+    }
     items.append(value);
   }
   document["items"] = items;
+  document["rounds"] = summary.rounds;
   document["faults_remaining"] = summary.faultsRemaining;
   document["exit_code"] = summary.exitCode;
   return document;

@@ -93,13 +93,61 @@ TEST(JsonReport, FixThatFoundNothingShowsTheCheckAsTheStateAfter) {
 TEST(JsonReport, DocumentHoldsTheListedFieldsOnly) {
   const Json::Value doc = ReportOf(MakeRun("fix", {CheckPass({{4, 1}}), RepairPass({{4, kStateSound}}), CheckPass({})}));
   EXPECT_EQ(doc.getMemberNames(), (std::vector<std::string>{"command", "exit_code", "faults_remaining", "items",
-                                                             "passes"}));
+                                                             "passes", "rounds"}));
   EXPECT_EQ(doc["passes"][0].getMemberNames(), (std::vector<std::string>{"elapsed_ms", "mode", "records"}));
   EXPECT_EQ(doc["passes"][0]["records"][0].getMemberNames(),
             (std::vector<std::string>{"code", "extra", "flags", "item_id", "kind", "last", "pace", "percent", "state",
                                       "tally"}));
-  EXPECT_EQ(doc["items"][4].getMemberNames(), (std::vector<std::string>{"after", "check", "id", "name"}));
+  EXPECT_EQ(doc["items"][4].getMemberNames(),
+            (std::vector<std::string>{"after", "check", "id", "name", "repair", "rounds"}));
+  EXPECT_EQ(doc["items"][4]["repair"].getMemberNames(), (std::vector<std::string>{"ran", "result", "state"}));
+  EXPECT_EQ(doc["items"][4]["rounds"][0].getMemberNames(), (std::vector<std::string>{"after", "ran", "result"}));
   EXPECT_EQ(doc["items"][4]["check"].getMemberNames(), (std::vector<std::string>{"fault", "meanings"}));
+}
+
+TEST(JsonReport, RepairMemberSaysWhetherTheRepairRanWhatItReportedAndWhatTheCheckAfterFound) {
+  const Json::Value doc = ReportOf(MakeRun(
+      "fix", {CheckPass({{1, 1}, {2, 4}, {4, 1}}),
+              RepairPass({{1, kStateSound}, {2, kStateRepairNeedsRestart}, {4, kStateRepairFailed}}),
+              CheckPass({{1, 1}, {2, 4}}), RepairPass({{1, kStateSound}, {2, kStateSound}}), CheckPass({{1, 1}})}));
+  EXPECT_EQ(doc["rounds"].asInt(), 2);
+  const struct {
+    int id;
+    bool ran;
+    const char* result;  // null: JSON null
+    const char* state;
+  } cases[] = {
+      {0, false, nullptr, "sound"},
+      {1, true, "reported-success", "still-faulty"},
+      {2, true, "reported-success", "fixed"},
+      // Reported a failure in round 1, yet the check after it found the item sound.
+      {4, true, "reported-failure", "fixed"},
+  };
+  for (const auto& c : cases) {
+    const Json::Value& repair = doc["items"][c.id]["repair"];
+    EXPECT_EQ(repair["ran"].asBool(), c.ran) << c.id;
+    if (c.result == nullptr) {
+      EXPECT_TRUE(repair["result"].isNull()) << c.id << " " << repair["result"];
+    } else {
+      EXPECT_EQ(repair["result"].asString(), c.result) << c.id;
+    }
+    EXPECT_EQ(repair["state"].asString(), c.state) << c.id;
+  }
+  // A whole pass speaks for no single item: no result.
+  const Json::Value all = ReportOf(MakeRun(
+      "repair-all", {CheckPass({{2, 4}}), testing::WholePass(kModeRepairAll, kStateRepairAllSound), CheckPass({{2, 4}})}));
+  EXPECT_TRUE(all["items"][2]["repair"]["ran"].asBool());
+  EXPECT_TRUE(all["items"][2]["repair"]["result"].isNull());
+  EXPECT_EQ(all["items"][2]["repair"]["state"].asString(), "still-faulty");
+  const Json::Value& dhcpRounds = doc["items"][2]["rounds"];
+  ASSERT_EQ(dhcpRounds.size(), 2u);
+  EXPECT_EQ(dhcpRounds[0]["result"].asString(), "service-not-running");
+  EXPECT_EQ(dhcpRounds[0]["after"]["fault"].asUInt(), 4u);
+  EXPECT_EQ(dhcpRounds[1]["after"]["fault"].asUInt(), 0u);
+  const Json::Value& hostsRounds = doc["items"][4]["rounds"];
+  EXPECT_EQ(hostsRounds[0]["result"].asString(), "reported-failure");
+  EXPECT_FALSE(hostsRounds[1]["ran"].asBool());
+  EXPECT_EQ(doc["faults_remaining"].asInt(), 1);
 }
 
 TEST(JsonReport, TextIsOneDocumentEndingInALineBreak) {

@@ -35,7 +35,7 @@ std::string ActivityText(const RecordCopy& record) {
       break;
     case kKindRepair:
       if (r.state == kStateRepairStarted) return "repairing " + item;
-      if (r.state == kStateSound) return item + ": repaired";
+      if (r.state == kStateSound) return item + ": repair ran";
       if (r.state == kStateRepairFailed) return item + ": repair failed";
       if (r.state == kStateRepairNeedsRestart) return item + ": service not running after the repair";
       break;

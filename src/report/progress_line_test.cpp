@@ -34,7 +34,7 @@ TEST(ProgressLine, ActivitySaysWhatTheRecordMeans) {
       {Record(kKindCheck, kStateSound, 3), "DNS: sound"},
       {Record(kKindCheck, kStateFault, 3, 4), "DNS: FAULT 0x4"},
       {Record(kKindRepair, kStateRepairStarted, 4, 1), "repairing hosts file"},
-      {Record(kKindRepair, kStateSound, 4, 1), "hosts file: repaired"},
+      {Record(kKindRepair, kStateSound, 4, 1), "hosts file: repair ran"},
       {Record(kKindRepair, kStateRepairFailed, 4, 1), "hosts file: repair failed"},
       {Record(kKindCheckStopped, kStateStopped, 7), "check stopped"},
       {Record(kKindRepairAll, kStateRepairAllFailed, 7, 1), "repair-all: some repairs failed"},

@@ -1,5 +1,6 @@
 #include "report/run_summary.h"
 
+#include "linkmend/item_catalogue.h"
 #include "linkmend/linkmend.h"
 
 namespace QV {
@@ -36,10 +37,35 @@ void ReadWholePass(const PassRun& pass, int32_t kind, WholePassOutcome* outcome)
   }
 }
 
-bool ItemFaultRemains(const ItemSummary& item) {
-  if (item.after.known) return item.after.fault != 0;
-  if (item.repair != RepairOutcome::kNone) return item.repair != RepairOutcome::kRepaired;
-  return item.check.known && item.check.fault != 0;
+// Which items a whole pass reached: a repair-all pass runs every item's repair; the strong
+// repair resets what the adapter, IP configuration, DHCP and DNS items look after, once netsh.exe
+// was started.
+bool WholePassReaches(int32_t mode, const WholePassOutcome& outcome, int32_t itemId) {
+  if (!outcome.reported) return false;
+  if (mode == kModeRepairAll) return true;
+  const catalogue::ItemInfo* item = catalogue::FindItem(itemId);
+  return outcome.state == kStateToolLaunched && item != nullptr && item->strongRepairBits != 0;
+}
+
+ItemVerdict VerdictOf(const ItemSummary& item, bool repairedInRun) {
+  const bool faultBefore = item.check.known && item.check.fault != 0;
+  if (!repairedInRun) {
+    if (!item.check.known) return ItemVerdict::kNotChecked;
+    return faultBefore ? ItemVerdict::kFault : ItemVerdict::kSound;
+  }
+  if (!item.after.known) {
+    // No check after the last repairing pass reached the item.
+    if (faultBefore && item.repairRan) return ItemVerdict::kUnconfirmed;
+    if (faultBefore) return ItemVerdict::kNotRepaired;
+    return item.check.known ? ItemVerdict::kSound : ItemVerdict::kNotChecked;
+  }
+  if (item.after.fault == 0) return faultBefore && item.repairRan ? ItemVerdict::kFixed : ItemVerdict::kSound;
+  return item.repairRan ? ItemVerdict::kStillFaulty : ItemVerdict::kNotRepaired;
+}
+
+bool VerdictIsFault(ItemVerdict verdict) {
+  return verdict == ItemVerdict::kFault || verdict == ItemVerdict::kStillFaulty ||
+         verdict == ItemVerdict::kNotRepaired || verdict == ItemVerdict::kUnconfirmed;
 }
 
 }  // namespace
@@ -63,31 +89,38 @@ RunSummary Summarize(const Run& run) {
           const ResultInfo& r = record.result;
           if (!IsCheckFinished(r) || !ValidItem(r.itemId)) continue;
           ItemSummary& item = summary.items[r.itemId];
-          CheckOutcome& outcome = isAfter ? item.after : item.check;
+          CheckOutcome& outcome = isAfter ? item.rounds.back().after : item.check;
           outcome.known = true;
           outcome.fault = r.state == kStateFault ? static_cast<uint32_t>(r.code) : 0;
         }
         if (isAfter) summary.checkedAgain = true;
+        repairedSinceCheck = false;
         sawCheck = true;
         break;
       }
       case kModeRepair:
-        for (const RecordCopy& record : pass.records) {
-          const ResultInfo& r = record.result;
-          if (!IsRepairFinished(r) || !ValidItem(r.itemId)) continue;
-          summary.items[r.itemId].repair = OutcomeOf(r.state);
-          summary.items[r.itemId].after = CheckOutcome();
+      case kModeRepairAll:
+      case kModeStrongRepair: {
+        ++summary.rounds;
+        for (ItemSummary& item : summary.items) item.rounds.emplace_back();
+        if (pass.mode == kModeRepair) {
+          for (const RecordCopy& record : pass.records) {
+            const ResultInfo& r = record.result;
+            if (!IsRepairFinished(r) || !ValidItem(r.itemId)) continue;
+            ItemRound& round = summary.items[r.itemId].rounds.back();
+            round.ran = true;
+            round.result = OutcomeOf(r.state);
+          }
+        } else {
+          const bool all = pass.mode == kModeRepairAll;
+          WholePassOutcome& outcome = all ? summary.repairAll : summary.strongRepair;
+          ReadWholePass(pass, all ? kKindRepairAll : kKindStrongRepair, &outcome);
+          for (ItemSummary& item : summary.items)
+            item.rounds.back().ran = WholePassReaches(pass.mode, outcome, item.id);
         }
         repairedSinceCheck = true;
         break;
-      case kModeRepairAll:
-        ReadWholePass(pass, kKindRepairAll, &summary.repairAll);
-        repairedSinceCheck = true;
-        break;
-      case kModeStrongRepair:
-        ReadWholePass(pass, kKindStrongRepair, &summary.strongRepair);
-        repairedSinceCheck = true;
-        break;
+      }
       default:
         break;  // other modes send nothing
     }
@@ -95,17 +128,33 @@ RunSummary Summarize(const Run& run) {
 
   int remaining = 0;
   for (ItemSummary& item : summary.items) {
-    item.faultRemains = ItemFaultRemains(item);
+    for (const ItemRound& round : item.rounds) {
+      if (!round.ran) continue;
+      item.repairRan = true;
+      item.repair = round.result;
+    }
+    if (!item.rounds.empty()) item.after = item.rounds.back().after;
+    item.verdict = VerdictOf(item, summary.rounds > 0);
+    item.latestFault = item.after.known ? item.after.fault : item.check.fault;
+    item.faultRemains = VerdictIsFault(item.verdict);
     if (item.faultRemains) ++remaining;
   }
-  if (summary.repairAll.ran && (!summary.repairAll.reported || summary.repairAll.state != kStateRepairAllSound))
-    ++remaining;
-  if (summary.strongRepair.ran &&
-      (!summary.strongRepair.reported || summary.strongRepair.state != kStateToolLaunched))
-    ++remaining;
   summary.faultsRemaining = remaining;
   summary.exitCode = remaining == 0 && !summary.incomplete ? kExitSound : kExitFaultsRemain;
   return summary;
+}
+
+const char* VerdictKey(ItemVerdict verdict) {
+  switch (verdict) {
+    case ItemVerdict::kNotChecked: return "not-checked";
+    case ItemVerdict::kSound: return "sound";
+    case ItemVerdict::kFault: return "fault";
+    case ItemVerdict::kFixed: return "fixed";
+    case ItemVerdict::kStillFaulty: return "still-faulty";
+    case ItemVerdict::kNotRepaired: return "not-repaired";
+    case ItemVerdict::kUnconfirmed: return "unconfirmed";
+  }
+  return "?";
 }
 
 }  // namespace report

@@ -30,7 +30,7 @@ def need(condition, what):
 need(doc["command"] == "fix", "command")
 need([p["mode"] for p in doc["passes"]] == [0, 2, 0], "passes: check, repair, check")
 fields = {"last", "percent", "pace", "kind", "state", "item_id", "code", "flags", "tally", "extra"}
-need(set(doc) == {"command", "passes", "items", "faults_remaining", "exit_code"}, "document fields")
+need(set(doc) == {"command", "passes", "items", "rounds", "faults_remaining", "exit_code"}, "document fields")
 for p in doc["passes"]:
     need(set(p) == {"mode", "elapsed_ms", "records"} and isinstance(p["elapsed_ms"], int), "pass fields")
     for r in p["records"]:
@@ -39,7 +39,7 @@ need(len(doc["passes"][0]["records"]) == 14 and len(doc["passes"][1]["records"])
 items = doc["items"]
 need([i["id"] for i in items] == list(range(7)), "item ids")
 for item in items:
-    need(set(item) == {"id", "name", "check", "after"}, "item %d fields %s" % (item["id"], sorted(item)))
+    need(set(item) == {"id", "name", "check", "after", "repair", "rounds"}, "item %d fields %s" % (item["id"], sorted(item)))
     if item["id"] != 4:
         need(item["check"]["fault"] == 0 and item["after"]["fault"] == 0, "item %d sound" % item["id"])
 hosts = items[4]
@@ -47,6 +47,8 @@ need(hosts["name"] == "hosts file", "hosts item name")
 need(hosts["check"]["fault"] == 1, "hosts fault 1 before")
 need(hosts["check"]["meanings"] and "hosts file" in hosts["check"]["meanings"][0], "hosts meaning")
 need(hosts["after"]["fault"] == 0 and hosts["after"]["meanings"] == [], "hosts fault 0 after")
+need(hosts["repair"] == {"ran": True, "result": "reported-success", "state": "fixed"}, "hosts fixed")
+need(doc["rounds"] == 1, "one round")
 need(doc["faults_remaining"] == 0 and doc["exit_code"] == 0, "nothing remains")
 PY
 echo "fix_json: ok"

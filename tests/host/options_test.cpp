@@ -30,8 +30,10 @@ TEST(HostOptions, CommandsAndOptionsInAnyOrder) {
       {{"check", "--log-level", "5"}, Command::kCheck, "check", false, false, false, true, 5, 0},
       {{"--log-level", "0", "check"}, Command::kCheck, "check", false, false, false, true, 0, 0},
       {{"check", "--log-level", "2147483647"}, Command::kCheck, "check", false, false, false, true, 2147483647u, 0},
-      {{"--mode", "3"}, Command::kMode, "--mode", false, false, false, false, 0, 3},
+      {{"--mode", "4"}, Command::kMode, "--mode", false, false, false, false, 0, 4},
       {{"--json", "--mode", "0"}, Command::kMode, "--mode", true, false, false, false, 0, 0},
+      {{"--mode", "2"}, Command::kMode, "--mode", false, false, false, false, 0, 2},
+      {{"--mode", "5", "--yes"}, Command::kMode, "--mode", false, true, false, false, 0, 5},
   };
   for (const Case& c : cases) {
     Options options;
@@ -67,12 +69,51 @@ TEST(HostOptions, UsageErrorsSayWhatIsWrong) {
       {{"--mode"}, "--mode needs a pass mode number"},
       {{"--mode", "two"}, "--mode needs a pass mode number"},
       {{"--mode", ""}, "--mode needs a pass mode number"},
+      // Only the modes a command stands for.
+      {{"--mode", "1"}, "--mode takes 0 (check), 2 (repair), 4 (repair-all) or 5 (strong), not 1"},
+      {{"--mode", "3"}, "not 3"},
+      {{"--mode", "6"}, "not 6"},
+      {{"--mode", "9"}, "not 9"},
+      {{"--mode", "2147483647"}, "not 2147483647"},
   };
   for (const Case& c : cases) {
     Options options;
     std::string error;
     EXPECT_FALSE(Parse(c.args, &options, &error)) << c.message;
     EXPECT_NE(error.find(c.message), std::string::npos) << "\"" << error << "\" lacks \"" << c.message << "\"";
+  }
+}
+
+TEST(HostOptions, HelpAndVersionNeedNoCommand) {
+  const struct {
+    std::vector<const char*> args;
+    bool help, version;
+  } cases[] = {
+      {{"--help"}, true, false},
+      {{"-h"}, true, false},
+      {{"help"}, true, false},
+      {{"check", "--help"}, true, false},
+      {{"--version"}, false, true},
+      {{"--json", "--version"}, false, true},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, &options, &error)) << c.args[0] << ": " << error;
+    EXPECT_EQ(options.help, c.help) << c.args[0];
+    EXPECT_EQ(options.version, c.version) << c.args[0];
+  }
+  Options options;
+  std::string error;
+  ASSERT_TRUE(Parse({"check"}, &options, &error));
+  EXPECT_FALSE(options.help);
+  EXPECT_FALSE(options.version);
+}
+
+TEST(HostOptions, UsageNamesEveryCommandAndTheExitStatus) {
+  for (const char* word : {"check", "fix", "repair", "repair-all", "strong", "--mode N", "--help", "--version",
+                           "exit status"}) {
+    EXPECT_NE(std::string(kUsage).find(word), std::string::npos) << word;
   }
 }
 

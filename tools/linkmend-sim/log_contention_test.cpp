@@ -3,7 +3,6 @@
 // statement.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,11 +32,14 @@ CheckPass RunCheckPass(bool mutexHeldElsewhere) {
   current->sim_files().PutFile(kLogConfig, R"(<Root><Global LogLevel="5" LogToFile="1"/></Root>)");
   std::unique_ptr<QV::testing::NamedMutexHolder> holder;
   if (mutexHeldElsewhere) holder = std::make_unique<QV::testing::NamedMutexHolder>(kLogMutex);
-  std::vector<PassRecords> passes;
-  EXPECT_TRUE(RunCommand("check", &passes));
-  EXPECT_EQ(1u, passes.size());
+  QV::report::Run run;
+  RunCommand(QV::driver::CommandRequest(), &run);
+  EXPECT_EQ(1u, run.passes.size());
   CheckPass pass;
-  if (!passes.empty()) pass.ms = passes[0].endTick - passes[0].startTick;
+  if (!run.passes.empty()) {
+    EXPECT_TRUE(run.passes[0].complete);
+    pass.ms = run.passes[0].elapsedMs;
+  }
   holder.reset();
   for (const std::wstring& path : current->sim_files().ListTree(L"C:\\OrvoAvScan\\Log\\host.exe")) {
     pass.log += current->sim_files().FileBytes(path);

@@ -4,6 +4,7 @@
 // changed on the machine.
 //
 //   linkmend-sim [--json] [--dns-list FILE] SCENARIO.json check | fix | repair | repair-all | strong
+//   linkmend-sim --help | --version
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,7 @@
 
 #include "driver/command.h"
 #include "linkmend/linkmend.h"
+#include "linkmend_version.h"
 #include "machine_builder.h"
 #include "change_report.h"
 #include "machine_changes.h"
@@ -30,10 +32,13 @@ namespace {
 
 constexpr int kExitUsage = QV::report::kExitUsage;
 
+const char kUsage[] =
+    "usage: linkmend-sim [--json] [--yes] [--dns-list FILE] SCENARIO.json check | fix | repair | repair-all | strong\n"
+    "       linkmend-sim --help | --version\n";
+
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "linkmend-sim: %s\n", problem.c_str());
-  std::fprintf(stderr,
-               "usage: linkmend-sim [--json] [--yes] [--dns-list FILE] SCENARIO.json check | fix | repair | repair-all | strong\n");
+  std::fputs(kUsage, stderr);
   return kExitUsage;
 }
 
@@ -58,7 +63,13 @@ int Main(int argc, char** argv) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--json") {
+    if (argument == "--help" || argument == "-h" || argument == "help") {
+      std::fputs(kUsage, stdout);
+      return QV::report::kExitSound;
+    } else if (argument == "--version") {
+      std::printf("linkmend-sim %s\n", LINKMEND_VERSION);
+      return QV::report::kExitSound;
+    } else if (argument == "--json") {
       options.json = true;
     } else if (argument == "--yes") {
       // The console host asks before a strong repair; nothing real is at stake here.

@@ -18,6 +18,9 @@ using QV::driver::Command;
 using QV::driver::CommandRequest;
 
 const char kHostsFault[] = R"({"hosts": {"lines": ["1.2.3.4 x.example.com"]}})";
+const char kServiceAndAddress[] = R"({"adapters": [{"address": "169.254.1.2", "mask": "255.255.0.0", "gateway": null}],
+                                      "dhcp_service": {"start": "disabled", "state": "stopped"},
+                                      "web": {"portals": "unresolved"}})";
 
 CommandRequest Request(Command command, int32_t mode = 0) {
   CommandRequest request;
@@ -51,16 +54,28 @@ TEST(PassDriverTest, EveryCommandRunsItsPassesToTheirEnd) {
       {kHostsFault, Request(Command::kCheck), "check", {QV::kModeCheck}, {14}},
       {"{}", Request(Command::kFix), "fix", {QV::kModeCheck}, {14}},
       {kHostsFault, Request(Command::kFix), "fix", {QV::kModeCheck, QV::kModeRepair, QV::kModeCheck}, {14, 2, 14}},
-      {kHostsFault, Request(Command::kRepair), "repair", {QV::kModeCheck, QV::kModeRepair}, {14, 2}},
+      // The first round starts the service; the address stays link-local (the simulated machine
+      // renews no lease), so the check after it differs and a second round runs.
+      {kServiceAndAddress, Request(Command::kFix), "fix",
+       {QV::kModeCheck, QV::kModeRepair, QV::kModeCheck, QV::kModeRepair, QV::kModeCheck}, {14, 8, 14, 6, 14}},
+      {kServiceAndAddress, Request(Command::kRepair), "repair", {QV::kModeCheck, QV::kModeRepair, QV::kModeCheck},
+       {14, 8, 14}},
+      {kHostsFault, Request(Command::kRepair), "repair", {QV::kModeCheck, QV::kModeRepair, QV::kModeCheck},
+       {14, 2, 14}},
       {"{}", Request(Command::kRepair), "repair", {QV::kModeCheck}, {14}},
-      {"{}", Request(Command::kRepairAll), "repair-all", {QV::kModeRepairAll}, {1}},
-      {"{}", Request(Command::kStrong), "strong", {QV::kModeStrongRepair}, {1}},
+      {"{}", Request(Command::kRepairAll), "repair-all", {QV::kModeCheck, QV::kModeRepairAll, QV::kModeCheck},
+       {14, 1, 14}},
+      {"{}", Request(Command::kStrong), "strong", {QV::kModeCheck, QV::kModeStrongRepair, QV::kModeCheck},
+       {14, 1, 14}},
       {kHostsFault, Request(Command::kMode, 0), "--mode 0", {QV::kModeCheck}, {14}},
-      // A fresh module object has nothing queued for a repair pass, and the pass sends nothing.
-      {kHostsFault, Request(Command::kMode, 2), "--mode 2", {QV::kModeRepair}, {0}},
-      {"{}", Request(Command::kMode, 4), "--mode 4", {QV::kModeRepairAll}, {1}},
-      {"{}", Request(Command::kMode, 5), "--mode 5", {QV::kModeStrongRepair}, {1}},
-      {"{}", Request(Command::kMode, 9), "--mode 9", {9}, {0}},
+      {kHostsFault, Request(Command::kMode, 2), "--mode 2", {QV::kModeCheck, QV::kModeRepair, QV::kModeCheck},
+       {14, 2, 14}},
+      {"{}", Request(Command::kMode, 4), "--mode 4", {QV::kModeCheck, QV::kModeRepairAll, QV::kModeCheck},
+       {14, 1, 14}},
+      {"{}", Request(Command::kMode, 5), "--mode 5", {QV::kModeCheck, QV::kModeStrongRepair, QV::kModeCheck},
+       {14, 1, 14}},
+      // A mode no command stands for runs nothing (the programs refuse it before).
+      {"{}", Request(Command::kMode, 9), "--mode 9", {}, {}},
   };
   for (const auto& c : cases) {
     const QV::report::Run run = RunOn(c.json, c.request);
@@ -106,7 +121,7 @@ TEST(PassDriverTest, TheSameMachineGivesTheSameRunAtTheSameSimulatedTimes) {
     return times;
   };
   const std::vector<uint32_t> first = elapsed();
-  ASSERT_EQ(first.size(), 3u);
+  ASSERT_GE(first.size(), 3u);
   EXPECT_GE(first[0], 7000u);
   EXPECT_GE(first[1], 3000u);  // three faults (items 1, 3 and 6) repaired
   EXPECT_EQ(first, elapsed());
