@@ -20,6 +20,7 @@
 #include "report/json_report.h"
 #include "report/run_summary.h"
 #include "text_conversion.h"
+#include "win_handles.h"
 
 namespace linkmend_host {
 namespace {
@@ -68,64 +69,13 @@ bool ConfirmStrongRepair(const Options& options) {
   return false;
 }
 
-int CheckFaults(const QV::report::PassRun& pass) {
-  int faults = 0;
-  for (const QV::report::RecordCopy& record : pass.records) {
-    if (record.result.kind == QV::kKindCheck && record.result.state == QV::kStateFault) ++faults;
-  }
-  return faults;
-}
-
-// The passes of each command, run one after another on one module object. A repair pass works on
-// the faults of the last check pass, so it runs only when that check found some.
-// With --records, each pass ends with a line that counts its records.
-void RunCommand(const Options& options, QV::ILinkmendModule* module, RecordCollector& collector,
-                const OutputStream& trace, QV::report::Run* run) {
-  run->passes.reserve(3);  // references to earlier passes stay valid
-  auto pass = [&](int32_t mode, bool sendsRecords) -> const QV::report::PassRun& {
-    run->passes.emplace_back();
-    QV::report::PassRun& done = run->passes.back();
-    RunPass(module, collector, mode, sendsRecords, &done);
-    if (options.records) {
-      Write(trace, "pass mode=" + std::to_string(mode) + " records=" + std::to_string(done.records.size()) +
-                       " complete=" + (done.complete ? "1" : "0") + "\n");
-    }
-    return done;
-  };
-  switch (options.command) {
-    case Command::kCheck:
-      pass(QV::kModeCheck, true);
-      break;
-    case Command::kFix:
-    case Command::kRepair: {
-      const QV::report::PassRun& check = pass(QV::kModeCheck, true);
-      if (!check.complete || CheckFaults(check) == 0) break;
-      const QV::report::PassRun& repair = pass(QV::kModeRepair, true);
-      if (options.command == Command::kFix && repair.complete) pass(QV::kModeCheck, true);
-      break;
-    }
-    case Command::kRepairAll:
-      pass(QV::kModeRepairAll, true);
-      break;
-    case Command::kStrong:
-      pass(QV::kModeStrongRepair, true);
-      break;
-    case Command::kMode:
-      // A repair pass of a fresh module object has no check's faults queued and sends nothing.
-      pass(options.mode, options.mode == QV::kModeCheck || options.mode == QV::kModeRepairAll ||
-                             options.mode == QV::kModeStrongRepair);
-      break;
-  }
-}
-
 // The log file the module wrote for this process, if any.
 std::wstring FindLogFile(const std::wstring& exeName) {
   const std::wstring directory = kLogDirectory + exeName + L"\\";
   const std::wstring pattern = directory + std::to_wstring(GetCurrentProcessId()) + L"_*.log";
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return std::wstring();
-  FindClose(search);
+  const ScopedFindHandle search(FindFirstFileW(pattern.c_str(), &found));
+  if (!search.valid()) return std::wstring();
   return directory + found.cFileName;
 }
 
@@ -171,9 +121,10 @@ int Main(int argc, char** argv) {
   const OutputStream& progressStream = options.json ? g_stderr : out;
   ProgressDisplay display(options.records ? nullptr : &progressStream);
   QV::report::Run run;
-  run.command = options.command == Command::kMode ? "--mode " + std::to_string(options.mode) : options.commandName;
   {
-    RecordCollector collector(&display, options.records ? &progressStream : nullptr, GetTickCount());
+    EventPassWaiting waiting;
+    ProgressObserver observer(&display, options.records ? &progressStream : nullptr, GetTickCount());
+    QV::driver::CommandDriver driver(waiting, &observer);
     LoadedModule loaded;
     if (!loaded.Load(dllPath, &error)) {
       Error(error);
@@ -181,10 +132,10 @@ int Main(int argc, char** argv) {
     }
     QV::ILinkmendModule* module = loaded.module();
     module->Initialize();
-    module->SetCallback(&collector);
-    RunCommand(options, module, collector, progressStream, &run);
+    module->SetCallback(&driver);
+    driver.Run(options.request(), module, &run);
     display.Finish();
-    loaded.Unload();  // the collector outlives the module's final Release
+    loaded.Unload();  // the driver outlives the module's final Release
   }
 
   const QV::report::RunSummary summary = QV::report::Summarize(run);

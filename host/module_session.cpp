@@ -7,77 +7,53 @@ namespace linkmend_host {
 namespace {
 
 const DWORD kPassTimeoutMs = 10 * 60 * 1000;
-
-class CriticalSectionLock {
- public:
-  explicit CriticalSectionLock(CRITICAL_SECTION* section) : section_(section) { EnterCriticalSection(section_); }
-  CriticalSectionLock(const CriticalSectionLock&) = delete;
-  CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
-  ~CriticalSectionLock() { LeaveCriticalSection(section_); }
-
- private:
-  CRITICAL_SECTION* section_;
-};
+const DWORD kRetryPauseMs = 50;
+const int kStartAttempts = 100;
 
 }  // namespace
 
-RecordCollector::RecordCollector(ProgressDisplay* display, const OutputStream* trace, DWORD runStartTick)
-    : display_(display), trace_(trace), runStartTick_(runStartTick),
-      ended_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-  InitializeCriticalSection(&lock_);
+EventPassWaiting::EventPassWaiting() : ended_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+void EventPassWaiting::Arm() {
+  retries_ = 0;
+  if (ended_.valid()) ResetEvent(ended_.get());
 }
 
-RecordCollector::~RecordCollector() {
-  if (ended_ != nullptr) CloseHandle(ended_);
-  DeleteCriticalSection(&lock_);
+void EventPassWaiting::Signal() {
+  if (ended_.valid()) SetEvent(ended_.get());
 }
 
-void RecordCollector::OnProgress(QV::QVLinkmendData* data) {
-  if (data == nullptr) return;
-  const QV::report::RecordCopy record = QV::report::CopyRecord(*data);
-  data->Release();  // the one reference the module handed over; the copy is all we keep
+bool EventPassWaiting::WaitForEnd() {
+  return ended_.valid() && WaitForSingleObject(ended_.get(), kPassTimeoutMs) == WAIT_OBJECT_0;
+}
 
-  CriticalSectionLock lock(&lock_);
-  if (pass_ == nullptr || passEnded_) return;
-  pass_->records.push_back(record);
-  const DWORD now = GetTickCount();
+bool EventPassWaiting::WaitBeforeRetry() {
+  if (++retries_ >= kStartAttempts) return false;
+  Sleep(kRetryPauseMs);
+  return true;
+}
+
+void ProgressObserver::OnRecord(const QV::report::RecordCopy& record, uint32_t now) {
   if (trace_ != nullptr) Write(*trace_, QV::report::RecordTraceLine(record) + "\n");
   if (display_ != nullptr) display_->Show(record, now - runStartTick_);
-  if (QV::report::EndsPass(record)) {
-    passEnded_ = true;
-    endTick_ = now;
-    SetEvent(ended_);
-  }
 }
 
-void RecordCollector::BeginPass(QV::report::PassRun* pass) {
-  CriticalSectionLock lock(&lock_);
-  pass_ = pass;
-  passEnded_ = false;
-  ResetEvent(ended_);
-}
-
-bool RecordCollector::WaitForPassEnd(DWORD milliseconds) {
-  return ended_ != nullptr && WaitForSingleObject(ended_, milliseconds) == WAIT_OBJECT_0;
-}
-
-DWORD RecordCollector::EndPass() {
-  CriticalSectionLock lock(&lock_);
-  const DWORD end = passEnded_ ? endTick_ : GetTickCount();
-  pass_ = nullptr;
-  return end;
+void ProgressObserver::OnPassDone(const QV::report::PassRun& pass) {
+  if (trace_ == nullptr) return;
+  Write(*trace_, "pass mode=" + std::to_string(pass.mode) + " records=" + std::to_string(pass.records.size()) +
+                     " complete=" + (pass.complete ? "1" : "0") + "\n");
 }
 
 bool LoadedModule::Load(const std::wstring& dllPath, std::string* error) {
   const std::string shownPath = Utf8FromWide(dllPath);
-  dll_ = LoadLibraryW(dllPath.c_str());
-  if (dll_ == nullptr) {
+  dll_.reset(LoadLibraryW(dllPath.c_str()));
+  if (!dll_.valid()) {
     *error = "cannot load " + shownPath + ": error " + std::to_string(GetLastError());
     return false;
   }
   typedef bool (*CreateObjectFn)(const QV::LinkmendIid*, void**);
   const CreateObjectFn create =
-      reinterpret_cast<CreateObjectFn>(reinterpret_cast<void*>(GetProcAddress(dll_, "CreateObject")));
+      reinterpret_cast<CreateObjectFn>(reinterpret_cast<void*>(GetProcAddress(dll_.get(), "CreateObject")));
   if (create == nullptr) {
     *error = shownPath + " exports no CreateObject";
     Unload();
@@ -98,29 +74,7 @@ void LoadedModule::Unload() {
     module_->Release();
     module_ = nullptr;
   }
-  if (dll_ != nullptr) {
-    FreeLibrary(dll_);
-    dll_ = nullptr;
-  }
-}
-
-void RunPass(QV::ILinkmendModule* module, RecordCollector& collector, int32_t mode, bool sendsRecords,
-             QV::report::PassRun* pass) {
-  pass->mode = mode;
-  pass->records.clear();
-  pass->complete = true;
-  collector.BeginPass(pass);
-  const DWORD start = GetTickCount();
-  // A worker that has sent the last record of the previous pass may still be on its way out;
-  // Start refuses until it has left, so try again for a while. No Stop afterwards: a stop
-  // requested before the worker has left the pass would add a stop record.
-  bool started = false;
-  for (int attempt = 0; attempt < 100 && !started; ++attempt) {
-    started = module->Start(mode);
-    if (!started) Sleep(50);
-  }
-  if (!started || (sendsRecords && !collector.WaitForPassEnd(kPassTimeoutMs))) pass->complete = false;
-  pass->elapsedMs = collector.EndPass() - start;
+  dll_.reset();
 }
 
 }  // namespace linkmend_host

@@ -1,5 +1,5 @@
-// Linkmend.dll loaded from beside this program, its module object, and the callback that copies
-// each record of a pass into the run.
+// Linkmend.dll loaded from beside this program and its module object; how this program waits for
+// a pass (a Win32 event) and what it shows of the records as they arrive.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN
@@ -8,39 +8,42 @@
 #include <string>
 
 #include "console.h"
+#include "driver/command_driver.h"
 #include "linkmend/linkmend.h"
-#include "report/run_record.h"
+#include "win_handles.h"
 
 namespace linkmend_host {
 
-// Receives the records on the module's worker thread: copies each one into the pass being run,
-// shows it, and releases it there, once. Records that arrive while no pass is being run are
-// released unread.
-class RecordCollector final : public QV::ILinkmendCallback {
+// Waits for a pass's final record on a manual-reset event, at most ten minutes; a refused Start
+// is tried again every 50 ms for five seconds.
+class EventPassWaiting final : public QV::driver::PassWaiting {
  public:
-  // trace, when given, gets every record's fields as a line.
-  RecordCollector(ProgressDisplay* display, const OutputStream* trace, DWORD runStartTick);
-  RecordCollector(const RecordCollector&) = delete;
-  RecordCollector& operator=(const RecordCollector&) = delete;
-  ~RecordCollector();
+  EventPassWaiting();
+  uint32_t Now() override { return GetTickCount(); }
+  void Arm() override;
+  void Signal() override;
+  bool WaitForEnd() override;
+  bool WaitBeforeRetry() override;
 
-  void OnProgress(QV::QVLinkmendData* data) override;
+ private:
+  ScopedKernelHandle ended_;
+  int retries_ = 0;
+};
 
-  void BeginPass(QV::report::PassRun* pass);
-  // True when the pass sent its final record within the time.
-  bool WaitForPassEnd(DWORD milliseconds);
-  // Stops collecting into the pass and returns the tick of its final record (now, when none came).
-  DWORD EndPass();
+// The updating progress line (or plain lines), and with --records every record's fields and a
+// line that counts each pass's records.
+class ProgressObserver final : public QV::driver::RecordObserver {
+ public:
+  // trace, when given, gets the record lines.
+  ProgressObserver(ProgressDisplay* display, const OutputStream* trace, DWORD runStartTick)
+      : display_(display), trace_(trace), runStartTick_(runStartTick) {}
+  void OnRecord(const QV::report::RecordCopy& record, uint32_t now) override;
+  void OnPassDone(const QV::report::PassRun& pass) override;
 
  private:
   ProgressDisplay* display_;
   const OutputStream* trace_;
   DWORD runStartTick_;
-  CRITICAL_SECTION lock_;
-  HANDLE ended_;
-  QV::report::PassRun* pass_ = nullptr;
-  DWORD endTick_ = 0;
-  bool passEnded_ = false;
 };
 
 // The DLL and one module object. The module is released before the DLL is unloaded; the final
@@ -58,13 +61,8 @@ class LoadedModule {
   void Unload();
 
  private:
-  HMODULE dll_ = nullptr;
+  ScopedLibrary dll_;
   QV::ILinkmendModule* module_ = nullptr;
 };
-
-// Starts a pass and, when it sends records, waits for its final one; fills pass with the mode,
-// the records and the time it took.
-void RunPass(QV::ILinkmendModule* module, RecordCollector& collector, int32_t mode, bool sendsRecords,
-             QV::report::PassRun* pass);
 
 }  // namespace linkmend_host

@@ -34,23 +34,6 @@ bool ParseNumber(const char* text, long long max, long long* value) {
   return true;
 }
 
-bool CommandFromName(const std::string& name, Command* command) {
-  struct Entry {
-    const char* name;
-    Command command;
-  };
-  static const Entry kCommands[] = {{"check", Command::kCheck},          {"fix", Command::kFix},
-                                    {"repair", Command::kRepair},        {"repair-all", Command::kRepairAll},
-                                    {"strong", Command::kStrong}};
-  for (const Entry& entry : kCommands) {
-    if (name == entry.name) {
-      *command = entry.command;
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
@@ -89,7 +72,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
       haveCommand = true;
       ++i;
     } else if (!arg.empty() && arg[0] != '-' && !haveCommand) {
-      if (!CommandFromName(arg, &parsed.command)) {
+      if (!QV::driver::CommandFromWord(arg, &parsed.command)) {
         *error = "unknown command: " + arg;
         return false;
       }

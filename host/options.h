@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/command.h"
+
 namespace linkmend_host {
 
-enum class Command { kCheck, kFix, kRepair, kRepairAll, kStrong, kMode };
+using QV::driver::Command;
 
 struct Options {
   Command command = Command::kCheck;
@@ -17,6 +19,13 @@ struct Options {
   bool records = false;     // also print every record's fields as it arrives
   bool hasLogLevel = false;
   uint32_t logLevel = 0;    // --log-level N
+
+  QV::driver::CommandRequest request() const {
+    QV::driver::CommandRequest request;
+    request.command = command;
+    request.mode = mode;
+    return request;
+  }
 };
 
 extern const char kUsage[];

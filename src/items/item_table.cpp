@@ -17,7 +17,6 @@
 namespace QV {
 namespace {
 
-constexpr std::int32_t kSlotIds[kNetFixItemCount] = {0, 1, 2, 3, 4, 5, 6};
 
 std::atomic<testing::NetFixItemFactory> g_factory{nullptr};
 
@@ -43,7 +42,7 @@ INetFixItem* EnsureItem(ItemSlot& slot) {
 
 void ResetSlots(ItemSlots& slots) {
   for (int row = 0; row < kNetFixItemCount; ++row) {
-    slots[row].id = kSlotIds[row];
+    slots[row].id = catalogue::kItems[row].id;
     slots[row].item.reset();
     slots[row].result = 0;
   }

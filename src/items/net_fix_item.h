@@ -3,21 +3,23 @@
 
 #include <cstdint>
 
+#include "linkmend/item_catalogue.h"
 #include "linkmend/refcount.h"
 
 namespace QV {
 
+// The ids of linkmend/item_catalogue.h, which holds each item's facts.
 enum NetFixItemId : std::int32_t {
-  kItemHardware = 0,   // adapter hardware and link
-  kItemConnect = 1,    // IP configuration and gateway
-  kItemDhcp = 2,       // DHCP client service
-  kItemDns = 3,        // DNS servers and name resolution
-  kItemHosts = 4,      // hosts file
-  kItemBrowser = 5,    // browser proxy settings
-  kItemUrlTest = 6,    // web reachability
+  kItemHardware = catalogue::adapter_link::kId,   // adapter hardware and link
+  kItemConnect = catalogue::ip_config::kId,       // IP configuration and gateway
+  kItemDhcp = catalogue::dhcp_service::kId,       // DHCP client service
+  kItemDns = catalogue::dns::kId,                 // DNS servers and name resolution
+  kItemHosts = catalogue::hosts_file::kId,        // hosts file
+  kItemBrowser = catalogue::proxy::kId,           // browser proxy settings
+  kItemUrlTest = catalogue::web::kId,             // web reachability
 };
 
-constexpr int kNetFixItemCount = 7;
+constexpr int kNetFixItemCount = catalogue::kItemCount;
 
 // Table slots 0-3 are IRefCount's; an item class joins this interface with the count through
 // QVRefCountImpl1.

@@ -2,10 +2,17 @@
 
 #include <cstddef>
 
+#include "linkmend/item_catalogue.h"
+
 namespace QV {
 
+// Hosts read percent and pace and draw their progress from them: these numbers are part of the
+// host's contract. They follow from the number of items: the last item's check gives 98 and 113,
+// every other item 8 + 16 * id and 8 more, and the pace's numerator is the item count. An item added
+// at the end changes the numbers a host sees.
+
 std::int32_t CheckPercent(std::int32_t itemId, bool started) {
-  if (itemId == 6) return started ? 98 : 113;
+  if (itemId == catalogue::kLastItemId) return started ? 98 : 113;
   const std::int32_t startedValue = 8 + 16 * itemId;
   return started ? startedValue : startedValue + 8;
 }
@@ -20,7 +27,7 @@ std::int32_t RepairFinishedPercent(std::size_t queued) { return queued == 0 ? 10
 
 std::int32_t RepairPace(std::size_t queued) {
   if (queued == 0) return 100;
-  return static_cast<std::int32_t>(7.0 / static_cast<double>(queued) + 0.5);
+  return static_cast<std::int32_t>(static_cast<double>(catalogue::kItemCount) / static_cast<double>(queued) + 0.5);
 }
 
 }  // namespace QV

@@ -1,15 +1,17 @@
-// What the seven items' fault words mean, bit by bit, for a person reading a report. The bits are
-// those each item defines for its check and for what its repair leaves behind.
+// What the items' fault words mean, bit by bit, for a person reading a report, as the item
+// catalogue gives them for each item's check and for what its repair leaves behind.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "linkmend/item_catalogue.h"
+
 namespace QV {
 namespace report {
 
-const int32_t kItemCount = 7;
+const int32_t kItemCount = catalogue::kItemCount;
 
 // "adapter link", "IP configuration", ... for ids 0 to 6, "pass" for 7, "unknown item" otherwise.
 const char* ItemName(int32_t itemId);

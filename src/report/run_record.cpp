@@ -10,17 +10,5 @@ RecordCopy CopyRecord(const QVLinkmendData& data) {
   return copy;
 }
 
-bool EndsPass(const RecordCopy& record) {
-  switch (record.result.kind) {
-    case kKindCheckStopped:
-    case kKindRepairStopped:
-    case kKindRepairAll:
-    case kKindStrongRepair:
-      return true;
-    default:
-      return record.progress.last;
-  }
-}
-
 }  // namespace report
 }  // namespace QV

@@ -35,9 +35,5 @@ struct Run {
 // Copies the fields of a record; the caller still owns (and releases) the record.
 RecordCopy CopyRecord(const QVLinkmendData& data);
 
-// True for a record after which the pass sends nothing more: the finished record flagged last,
-// a stop record, and the single record of a repair-all or strong repair pass.
-bool EndsPass(const RecordCopy& record);
-
 }  // namespace report
 }  // namespace QV

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "machine_builder.h"
-#include "pass_driver.h"
 
 namespace linkmend_sim {
 namespace {
@@ -127,61 +126,6 @@ TEST(CollectChangesTest, AnUntouchedMachineShowsNoChange) {
       "  Service Dhcp: auto, running (unchanged)\n"
       "  Proxy flags of the default connection: 0x9 (unchanged)\n",
       ChangesText(changes));
-}
-
-// The passes of each command, as the console host runs them.
-TEST(RunCommandTest, FixRepairsAndChecksAgainOnlyWhenTheCheckFoundFaults) {
-  const struct {
-    const char* json;
-    const char* command;
-    std::vector<int> modes;
-  } cases[] = {
-      {"{}", "fix", {QV::kModeCheck}},
-      {R"({"hosts": {"lines": ["1.2.3.4 x.example.com"]}})", "fix", {QV::kModeCheck, QV::kModeRepair, QV::kModeCheck}},
-      {R"({"hosts": {"lines": ["1.2.3.4 x.example.com"]}})", "repair", {QV::kModeCheck, QV::kModeRepair}},
-      {R"({"hosts": {"lines": ["1.2.3.4 x.example.com"]}})", "check", {QV::kModeCheck}},
-      {"{}", "repair-all", {QV::kModeRepairAll}},
-      {"{}", "strong", {QV::kModeStrongRepair}},
-  };
-  for (const auto& c : cases) {
-    os::sim::ScopedMachineForTesting current;
-    BuildMachine(Read(c.json), "", &current.machine());
-    std::vector<PassRecords> passes;
-    ASSERT_TRUE(RunCommand(c.command, &passes));
-    std::vector<int> modes;
-    for (const PassRecords& pass : passes) {
-      modes.push_back(pass.mode);
-      EXPECT_TRUE(pass.started);
-      ASSERT_FALSE(pass.records.empty());
-      const SeenRecord& last = pass.records.back();
-      EXPECT_TRUE(last.progress.last || last.result.kind == QV::kKindRepairAll ||
-                  last.result.kind == QV::kKindStrongRepair);
-    }
-    EXPECT_EQ(c.modes, modes) << c.json << " " << c.command;
-  }
-  std::vector<PassRecords> passes;
-  EXPECT_FALSE(RunCommand("repair-everything", &passes));
-  EXPECT_TRUE(passes.empty());
-}
-
-TEST(RunCommandTest, TheSameMachineGivesTheSameRecordsAtTheSameSimulatedTimes) {
-  auto run = [] {
-    os::sim::ScopedMachineForTesting current;
-    BuildMachine(Read(R"({"adapters": [{"address": "169.254.1.2", "mask": "255.255.0.0", "gateway": null}],
-                          "web": {"portals": "unresolved"}})"),
-                 "", &current.machine());
-    std::vector<PassRecords> passes;
-    RunCommand("fix", &passes);
-    std::vector<std::uint32_t> ticks;
-    for (const PassRecords& pass : passes) {
-      for (const SeenRecord& record : pass.records) ticks.push_back(record.tick);
-    }
-    return ticks;
-  };
-  const std::vector<std::uint32_t> first = run();
-  // Two checks of seven items, two records each; a repair of the three faults (items 1, 3, 6).
-  ASSERT_EQ(14u + 6u + 14u, first.size());
-  EXPECT_EQ(first, run());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // changed on the machine.
 //
 //   linkmend-sim [--json] [--dns-list FILE] SCENARIO.json check | fix | repair | repair-all | strong
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,6 +13,7 @@
 
 #include <json/json.h>
 
+#include "driver/command.h"
 #include "linkmend/linkmend.h"
 #include "machine_builder.h"
 #include "change_report.h"
@@ -46,25 +46,11 @@ bool ReadFile(const std::string& path, std::string* bytes) {
   return !file.bad();
 }
 
-QV::report::Run ToRun(const std::string& command, const std::vector<PassRecords>& passes) {
-  QV::report::Run run;
-  run.command = command;
-  for (const PassRecords& pass : passes) {
-    QV::report::PassRun copy;
-    copy.mode = pass.mode;
-    copy.elapsedMs = pass.endTick - pass.startTick;
-    copy.complete = pass.started;
-    for (const SeenRecord& record : pass.records) copy.records.push_back(QV::report::RecordCopy{record.progress, record.result});
-    run.passes.push_back(copy);
-  }
-  return run;
-}
-
 struct Options {
   bool json = false;
   std::string dnsList = LINKMEND_SIM_DNS_LIST;
   std::string scenarioPath;
-  std::string command;
+  QV::driver::CommandRequest request;
 };
 
 int Main(int argc, char** argv) {
@@ -87,10 +73,8 @@ int Main(int argc, char** argv) {
   }
   if (positional.size() != 2) return Usage("");
   options.scenarioPath = positional[0];
-  options.command = positional[1];
-  const std::vector<std::string> commands = {"check", "fix", "repair", "repair-all", "strong"};
-  if (std::find(commands.begin(), commands.end(), options.command) == commands.end()) {
-    return Usage("unknown command " + options.command);
+  if (!QV::driver::CommandFromWord(positional[1], &options.request.command)) {
+    return Usage("unknown command " + positional[1]);
   }
 
   std::string json;
@@ -106,18 +90,17 @@ int Main(int argc, char** argv) {
     return Usage("cannot read the suspicious DNS server list " + options.dnsList);
   }
 
-  std::vector<PassRecords> passes;
+  QV::report::Run run;
   MachineChanges changes;
   {
     os::sim::ScopedMachineForTesting current(os::sim::ClockMode::kVirtual);
     BuildMachine(scenario, dnsList, &current.machine());
-    RunCommand(options.command, &passes);
+    RunCommand(options.request, &run);
     os::sim::SimMachine asBuilt(os::sim::ClockMode::kVirtual);
     BuildMachine(scenario, dnsList, &asBuilt);
     changes = CollectChanges(scenario, asBuilt, current.machine());
   }
 
-  const QV::report::Run run = ToRun(options.command, passes);
   const QV::report::RunSummary summary = QV::report::Summarize(run);
   if (options.json) {
     Json::Value document = QV::report::JsonReportValue(run, summary);

@@ -139,8 +139,10 @@ TEST_P(RepairPlacesTest, EveryRepairingPassWritesOnlyDeclaredPlaces) {
     os::sim::ScopedMachineForTesting machine(os::sim::ClockMode::kVirtual);
     BuildMachine(scenario, std::string(), &machine.machine());
     const Baseline baseline = Take(machine.machine());
-    std::vector<PassRecords> passes;
-    ASSERT_TRUE(RunCommand(command, &passes));
+    QV::driver::CommandRequest request;
+    ASSERT_TRUE(QV::driver::CommandFromWord(command, &request.command));
+    QV::report::Run run;
+    RunCommand(request, &run);
     // The passes did write: the test would pass on a machine that nothing could repair.
     EXPECT_TRUE(machine->sim_registry().writes().size() > baseline.registryWrites ||
                 Files(machine.machine()) != baseline.files)

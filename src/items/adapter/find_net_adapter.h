@@ -5,12 +5,13 @@
 #include <string>
 
 #include "items/adapter/net_adapter_record.h"
+#include "linkmend/item_catalogue.h"
 
 namespace QV {
 
 // Adapter fault bits that FindNetAdapter ORs into a fault word when it selects nothing.
-constexpr std::uint32_t kFaultNoNetworkCard = 1;
-constexpr std::uint32_t kFaultNoUsableAdapter = 4;
+constexpr std::uint32_t kFaultNoNetworkCard = catalogue::kSelectionNoNetworkCard;
+constexpr std::uint32_t kFaultNoUsableAdapter = catalogue::kSelectionNoUsableAdapter;
 
 // The four destinations of the route lookup, in order; nothing is sent to them.
 constexpr int kRouteProbeAddressCount = 4;

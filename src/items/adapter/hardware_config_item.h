@@ -11,10 +11,10 @@ namespace QV {
 class QVNetFixHardwareConfig final : public QVRefCountImpl1<INetFixItem> {
  public:
   enum : std::uint32_t {
-    kNoNetCard = 1,          // no network card installed
-    kWiredLinkDown = 2,      // medium disconnected, hardware ready, not wireless
-    kNoUsableAdapter = 4,    // cards installed but no adapter usable
-    kWirelessLinkDown = 8,   // medium disconnected on a wireless adapter
+    kNoNetCard = catalogue::adapter_link::kNoNetworkCard,           // no network card installed
+    kWiredLinkDown = catalogue::adapter_link::kCableUnplugged,      // medium disconnected, hardware ready, not wireless
+    kNoUsableAdapter = catalogue::adapter_link::kNoUsableAdapter,   // cards installed but no adapter usable
+    kWirelessLinkDown = catalogue::adapter_link::kWirelessDown,     // medium disconnected on a wireless adapter
   };
 
   void* DeletingDestructor(unsigned flags) override;

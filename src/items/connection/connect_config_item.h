@@ -10,12 +10,12 @@ namespace QV {
 class QVNetFixConnectConfig final : public QVRefCountImpl1<INetFixItem> {
  public:
   enum : std::uint32_t {
-    kNoDhcpAddress = 1,      // DHCP adapter without an address, or with a link-local one
-    kBadSubnet = 2,          // no address, or the gateway outside the subnet
-    kGatewaySilent = 4,      // the gateway did not answer ARP twice
+    kNoDhcpAddress = catalogue::ip_config::kNoDhcpAddress,   // DHCP adapter without an address, or a link-local one
+    kBadSubnet = catalogue::ip_config::kBadSubnet,           // no address, or the gateway outside the subnet
+    kGatewaySilent = catalogue::ip_config::kGatewaySilent,   // the gateway did not answer ARP twice
   };
   // What the repair leaves when it released and renewed nothing.
-  static constexpr std::uint32_t kNothingRenewed = 0xC0000000u;
+  static constexpr std::uint32_t kNothingRenewed = catalogue::ip_config::kNothingRenewed;
 
   void* DeletingDestructor(unsigned flags) override;
   void SetItemResult(std::int32_t itemId, std::uint32_t fault) override;

@@ -13,12 +13,12 @@ namespace QV {
 class QVNetFixDHCPService final : public QVRefCountImpl1<INetFixItem> {
  public:
   enum : std::uint32_t {
-    kAdapterNotDhcp = 1,       // DHCP disabled in the registry, or a static adapter's gateway unusable
-    kBadDependencies = 2,      // "DependOnService" is not the expected list
-    kServiceNotRunning = 4,    // the service is neither running nor starting
+    kAdapterNotDhcp = catalogue::dhcp_service::kAdapterNotDhcp,         // DHCP disabled, or a static gateway unusable
+    kBadDependencies = catalogue::dhcp_service::kBadDependencies,       // "DependOnService" is not the expected list
+    kServiceNotRunning = catalogue::dhcp_service::kServiceNotRunning,   // neither running nor starting
   };
   // The repair's word when the service was reconfigured but did not reach the running state.
-  static constexpr std::uint32_t kServiceNotStarted = 0x10000;
+  static constexpr std::uint32_t kServiceNotStarted = catalogue::dhcp_service::kServiceNotStarted;
 
   void* DeletingDestructor(unsigned flags) override;
   void SetItemResult(std::int32_t itemId, std::uint32_t fault) override;

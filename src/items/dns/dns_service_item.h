@@ -17,11 +17,11 @@ namespace QV {
 class QVNetFixDNSService final : public QVRefCountImpl1<INetFixItem> {
  public:
   enum : std::uint32_t {
-    kBlackDnsServer = 2,    // a configured DNS server is in the suspicious list
-    kResolutionFailed = 4,  // the web was unreachable and a name did not resolve
+    kBlackDnsServer = catalogue::dns::kSuspiciousServer,     // a configured DNS server is in the suspicious list
+    kResolutionFailed = catalogue::dns::kResolutionFailed,   // the web was unreachable and a name did not resolve
   };
   // What Repair reports when the adapter is missing or the chosen step failed.
-  static constexpr std::uint32_t kRepairFailed = 1;
+  static constexpr std::uint32_t kRepairFailed = catalogue::dns::kRepairFailed;
 
   // Reads the suspicious DNS server list once.
   QVNetFixDNSService();

@@ -8,7 +8,7 @@ namespace QV {
 
 class QVNetFixHostsConfig final : public QVRefCountImpl1<INetFixItem> {
  public:
-  enum : std::uint32_t { kHostsFault = 1 };
+  enum : std::uint32_t { kHostsFault = catalogue::hosts_file::kForeignLines };
 
   void* DeletingDestructor(unsigned flags) override;
   void SetItemResult(std::int32_t itemId, std::uint32_t fault) override;

@@ -9,7 +9,7 @@ namespace QV {
 
 class QVNetFixBrowserConfig final : public QVRefCountImpl1<INetFixItem> {
  public:
-  enum : std::uint32_t { kProxyInUse = 1 };
+  enum : std::uint32_t { kProxyInUse = catalogue::proxy::kProxyInUse };
 
   void* DeletingDestructor(unsigned flags) override;
   void SetItemResult(std::int32_t itemId, std::uint32_t fault) override;

@@ -7,7 +7,7 @@ namespace QV {
 
 class QVNetFixURLTest final : public QVRefCountImpl1<INetFixItem> {
  public:
-  enum : std::uint32_t { kProbeFailed = 1 };
+  enum : std::uint32_t { kProbeFailed = catalogue::web::kProbeFailed };
 
   void* DeletingDestructor(unsigned flags) override;
   void SetItemResult(std::int32_t itemId, std::uint32_t fault) override;
