@@ -11,10 +11,12 @@ const char kUsage[] =
     "  repair      check, then repair what was found\n"
     "  repair-all  run every item's repair without a check\n"
     "  strong      reset the IP stack and Winsock (asks first; --yes does not ask)\n"
+    "  undo        put back what the latest repairing run changed, then check (asks first)\n"
+    "  history     list the journaled runs: time, command, changes, undone or not\n"
     "  --mode N    run one pass of mode N\n"
     "options:\n"
     "  --json          print one JSON document instead of the report\n"
-    "  --yes           confirm the strong repair without asking\n"
+    "  --yes           confirm the strong repair or the undo without asking\n"
     "  --log-level N   write the module's log for this run at level N (4 or 5 for its texts)\n"
     "  --records       also print every record's fields as it arrives\n";
 

@@ -38,8 +38,11 @@ bool NextPass(const CommandRequest& request, const std::vector<report::PassRun>&
     case Command::kRepair:
       return CheckAndRepairNext(request, done, next);
     case Command::kCheck:
+    case Command::kUndo:
       *next = PassStep{kModeCheck, true};
       return done.empty();
+    case Command::kHistory:
+      return false;
     case Command::kRepairAll:
       *next = PassStep{kModeRepairAll, true};
       return done.empty();
@@ -51,6 +54,10 @@ bool NextPass(const CommandRequest& request, const std::vector<report::PassRun>&
       return done.empty();
   }
   return false;
+}
+
+bool Repairs(int32_t mode) {
+  return mode == kModeRepair || mode == kModeRepairAll || mode == kModeStrongRepair;
 }
 
 int CheckFaults(const report::PassRun& pass) {

@@ -21,6 +21,9 @@ struct PassStep {
 // check found some; "fix" checks again after a repair pass that was started.
 bool NextPass(const CommandRequest& request, const std::vector<report::PassRun>& done, PassStep* next);
 
+// Whether a pass of this mode repairs (and so may change the machine).
+bool Repairs(int32_t mode);
+
 // How many items a check pass reported as faulty.
 int CheckFaults(const report::PassRun& pass);
 

@@ -70,6 +70,8 @@ TEST(PassPlan, EachCommandRunsItsPassesInOrder) {
       {"--mode 0", Request(Command::kMode, 0), {CheckPass({{4, 1}})}, {kModeCheck}},
       {"--mode 2", Request(Command::kMode, 2), {EmptyPass(kModeRepair)}, {kModeRepair}},
       {"--mode 9", Request(Command::kMode, 9), {EmptyPass(9)}, {9}},
+      {"undo checks after putting back", Request(Command::kUndo), {CheckPass({{4, 1}})}, {kModeCheck}},
+      {"history", Request(Command::kHistory), {}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(PlannedModes(c.request, c.outcomes), c.modes) << c.name;
 }
@@ -88,6 +90,11 @@ TEST(PassPlan, OnlyPassesThatSendRecordsAreWaitedFor) {
   ASSERT_TRUE(NextPass(Request(Command::kFix), {CheckPass({{5, 1}})}, &step));
   EXPECT_EQ(step.mode, kModeRepair);
   EXPECT_TRUE(step.sendsRecords);
+}
+
+TEST(PassPlan, OnlyRepairPassesRepair) {
+  for (int32_t mode : {int32_t{kModeRepair}, int32_t{kModeRepairAll}, int32_t{kModeStrongRepair}}) EXPECT_TRUE(Repairs(mode)) << mode;
+  for (int32_t mode : {int32_t{kModeCheck}, 1, 3, 6, -1}) EXPECT_FALSE(Repairs(mode)) << mode;
 }
 
 TEST(PassPlan, CheckFaultsCountsTheFaultyItems) {

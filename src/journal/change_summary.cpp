@@ -129,7 +129,15 @@ bool Under(const std::wstring& key, const std::wstring& parent) {
 }
 
 std::string RegistrySummary(const Place& place, const PlaceState& before, const PlaceState& after) {
-  const std::string change = Plain(before) + kArrow + Plain(after);
+  // Values that read the same to a person (an empty text of another length, a missing value and
+  // an empty one) are told by what the registry holds.
+  const std::string change = Plain(before) != Plain(after)
+                                 ? Plain(before) + kArrow + Plain(after)
+                                 : FormatState(place, before) + kArrow + FormatState(place, after) +
+                                       (before.present && after.present
+                                            ? " (" + std::to_string(before.value.data.size()) + kArrow +
+                                                  std::to_string(after.value.data.size()) + " bytes)"
+                                            : std::string());
   const std::wstring& value = place.value;
   if (Under(place.key, kTcpipInterfacesKey)) {
     const std::string adapter = AdapterLabel(place.key);

@@ -252,7 +252,8 @@ const char* RunStateName(RunState state) {
 
 std::string CopyName(std::uint32_t sequence, std::size_t index, const char* when) {
   char name[64];
-  std::snprintf(name, sizeof(name), "run-%06u.place%zu.%s", static_cast<unsigned>(sequence), index, when);
+  std::snprintf(name, sizeof(name), "run-%06u.place%u.%s", static_cast<unsigned>(sequence),
+                static_cast<unsigned>(index), when);
   return name;
 }
 

@@ -36,7 +36,7 @@ JournalEntry CompletedRun() {
   entry.command = "fix";
   entry.state = RunState::kCompleted;
   entry.writers = {kItemHosts, kItemDns};
-  entry.lasting = {"the DNS resolver cache was flushed"};
+  entry.lasting = {"the DNS resolver cache flush of the DNS repair"};
   for (const Place& place : ExpandDeclaredPlaces()) {
     PlaceRecord record{place, ReadPlace(place), ReadPlace(place)};
     if (place.kind == PlaceKind::kFile) record.after->bytes = "#changed\r\n";

@@ -65,10 +65,10 @@ TEST(JournalRun, ACompletedRunKeepsWhatChangedBeforeAndAfterAndWhatCannotBeUndon
   EXPECT_EQ(summaries, expected);
   const std::vector<std::string> lasting = {
       "the Dhcp service was started",
-      "netsh was started to hand the adapter back to DHCP",
-      "the DNS resolver cache was flushed",
-      "netsh was started to set the adapter's DNS servers",
-      "the browser components were registered again with regsvr32 (once per module load)",
+      "what netsh did, if the DHCP service repair started it to hand the adapter back to DHCP",
+      "the DNS resolver cache flush of the DNS repair",
+      "what netsh did, if the DNS repair started it to set the adapter's DNS servers",
+      "the regsvr32 registrations of the browser components (once per module load)",
   };
   EXPECT_EQ(read.lasting, lasting);
 }

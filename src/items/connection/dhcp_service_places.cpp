@@ -30,8 +30,8 @@ std::vector<RepairPlace> DhcpServiceRepairPlaces() {
 }
 
 std::vector<LastingEffect> ConnectionLastingEffects() {
-  return {{kItemConnect, "the adapter's address lease was released and renewed"},
-          {kItemDhcp, "netsh was started to hand the adapter back to DHCP"}};
+  return {{kItemConnect, "the address lease renewal of the IP configuration repair"},
+          {kItemDhcp, "what netsh did, if the DHCP service repair started it to hand the adapter back to DHCP"}};
 }
 
 }  // namespace QV

@@ -15,8 +15,8 @@ std::vector<RepairPlace> DnsRepairPlaces() {
 }
 
 std::vector<LastingEffect> DnsLastingEffects() {
-  return {{kItemDns, "the DNS resolver cache was flushed"},
-          {kItemDns, "netsh was started to set the adapter's DNS servers"}};
+  return {{kItemDns, "the DNS resolver cache flush of the DNS repair"},
+          {kItemDns, "what netsh did, if the DNS repair started it to set the adapter's DNS servers"}};
 }
 
 }  // namespace QV

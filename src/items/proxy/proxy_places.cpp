@@ -18,7 +18,7 @@ std::vector<RepairPlace> ProxyRepairPlaces() {
 }
 
 std::vector<LastingEffect> ProxyLastingEffects() {
-  return {{kItemBrowser, "the browser components were registered again with regsvr32 (once per module load)"}};
+  return {{kItemBrowser, "the regsvr32 registrations of the browser components (once per module load)"}};
 }
 
 }  // namespace QV

@@ -14,7 +14,7 @@ std::vector<RepairPlace> StrongRepairPlaces() {
 }
 
 std::vector<LastingEffect> StrongRepairLastingEffects() {
-  return {{kStrongRepairWriter, "netsh reset the IP stack and the Winsock catalogue"}};
+  return {{kStrongRepairWriter, "the netsh resets of the IP stack and the Winsock catalogue"}};
 }
 
 }  // namespace QV

@@ -5,7 +5,7 @@
 namespace QV {
 
 std::vector<LastingEffect> UrlTestLastingEffects() {
-  return {{kItemUrlTest, "the browser components were registered again with regsvr32 (once per module load)"}};
+  return {{kItemUrlTest, "the regsvr32 registrations of the browser components (once per module load)"}};
 }
 
 }  // namespace QV
