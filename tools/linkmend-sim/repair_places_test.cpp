@@ -2,6 +2,7 @@
 // bit, the passes of repair-all, fix and strong, on machines where every repair finds work, and
 // nothing written (a registry value, a service's configuration, a file) may lie outside the
 // declared places.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -11,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "items/item_table.h"
+#include "change_report.h"
+#include "journal/journal_store.h"
+#include "journal/pass_journal.h"
 #include "journal/places.h"
+#include "journal/undo.h"
+#include "machine_changes.h"
 #include "machine_builder.h"
 #include "os/sim/sim_machine.h"
 #include "pass_driver.h"
@@ -149,6 +155,43 @@ TEST_P(RepairPlacesTest, EveryRepairingPassWritesOnlyDeclaredPlaces) {
         << command;
     ExpectOnlyDeclaredWrites(machine.machine(), baseline, command);
   }
+}
+
+// After fix and undo the machine is the scenario's machine again, apart from what cannot be
+// undone: every registry value, the hosts file, the proxy flags and the service's start type.
+TEST_P(RepairPlacesTest, FixThenUndoLeavesTheScenariosMachine) {
+  const Scenario scenario = Machine();
+  os::sim::ScopedMachineForTesting machine(os::sim::ClockMode::kVirtual);
+  BuildMachine(scenario, std::string(), &machine.machine());
+  QV::journal::JournalStore store(L"C:\\ProgramData\\Linkmend\\journal");
+  QV::journal::PassJournal journal(store, "fix", nullptr);
+  QV::driver::CommandRequest fix;
+  fix.command = QV::driver::Command::kFix;
+  QV::report::Run run;
+  RunCommand(fix, &run, &journal);
+  ASSERT_EQ(journal.runs().size(), 1u);
+  ASSERT_TRUE(journal.errors().empty()) << journal.errors().front();
+  QV::journal::UndoPlan plan;
+  std::string message;
+  ASSERT_EQ(QV::journal::PlanUndo(store, &plan, &message), QV::journal::PlanOutcome::kReady) << message;
+  const QV::journal::UndoResult result = QV::journal::ApplyUndo(store, &plan);
+  EXPECT_GE(result.restored.size(), 5u);  // DHCP, dependencies, service, hosts, proxy at least
+  EXPECT_TRUE(result.conflicts.empty());
+  EXPECT_TRUE(result.failed.empty());
+
+  os::sim::SimMachine asBuilt(os::sim::ClockMode::kVirtual);
+  BuildMachine(scenario, std::string(), &asBuilt);
+  const MachineChanges changes = CollectChanges(scenario, asBuilt, machine.machine());
+  for (const RegistryChange& change : changes.registry) {
+    EXPECT_EQ(FormatRegValue(change.before), FormatRegValue(change.after)) << change.value;
+  }
+  EXPECT_TRUE(changes.hostsDiff.empty());
+  EXPECT_EQ(changes.proxyFlagsBefore, changes.proxyFlagsAfter);
+  EXPECT_EQ(changes.serviceBefore.startType, changes.serviceAfter.startType);
+  // The service that the fix started stays started, and the journal says so.
+  EXPECT_NE(changes.serviceAfter.state, changes.serviceBefore.state);
+  const std::vector<std::string>& lasting = plan.entry.lasting;
+  EXPECT_NE(std::find(lasting.begin(), lasting.end(), "the Dhcp service was started"), lasting.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, RepairPlacesTest, ::testing::Values("xp", "7", "10"));
