@@ -1,6 +1,7 @@
-// Connection names on netsh's command line: a name the module accepts stays one argument,
-// exactly itself, between its quotes, in every netsh step of the DHCP and DNS items. The
-// command lines are split as the C runtime splits a program's arguments.
+// Connection names on netsh's command line, both ways: a name the module accepts reaches every
+// netsh step of the DHCP and DNS items and stays one argument there, exactly itself, between its
+// quotes; a name it refuses reaches none. The command lines are split as the C runtime splits a
+// program's arguments.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "items/dns/dns_service_item.h"
 #include "items/item_table.h"
 #include "items/connection/netsh_name.h"
+#include "os/sim/sim_fold.h"
 #include "os/sim/sim_machine.h"
 #include "testing/adapter_scenario.h"
 
@@ -92,16 +94,17 @@ std::vector<std::wstring> NetshParameters(const std::wstring& friendlyName) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::wstring name;
   for (std::size_t i = 0; i + 1 < size; i += 2) name.push_back(static_cast<wchar_t>(data[i] | data[i + 1] << 8));
-  if (name.empty()) return 0;
 
   const std::vector<std::wstring> launched = NetshParameters(name);
-  if (!QV::IsSafeNetshName(name)) {
+  // The connection lookup returns names that fit its buffer of 256 UTF-16 units with the
+  // terminator; the safety rule decides the rest. A refused name reaches no netsh step.
+  const bool accepted = QV::IsSafeNetshName(name) && os::sim::Utf16Length(name) < 256;
+  if (!accepted) {
     FUZZ_CHECK(launched.empty());
     return 0;
   }
-  // A name the connection lookup cannot return (longer than its buffer) reaches no step either.
-  if (launched.empty()) return 0;
-  // The same steps for a plain name show where the connection name stands in each.
+  // An accepted name reaches every step, as the same steps for a plain name show, and stands in
+  // each exactly where that plain name stands.
   static const std::vector<std::wstring> reference = NetshParameters(kMarker);
   FUZZ_CHECK(launched.size() == reference.size() && !reference.empty());
   for (std::size_t k = 0; k < launched.size(); ++k) {

@@ -5,8 +5,13 @@
 # (LINKMEND_NO_WEB=1 leaves it out). LINKMEND_NET_ADAPTER=1 adds a wired adapter with an address
 # and a default route (a veth pair, eth9 and its peer). LINKMEND_NAMESERVER=ADDRESS names that
 # address in /etc/resolv.conf instead of 127.0.0.1 and routes it nowhere (an unreachable route),
-# so a lookup sends nothing toward it. Windows programs run with their own copy of the Wine prefix
-# and their own wine server, started inside the namespace, so Wine sees the namespace's network.
+# so a lookup sends nothing toward it. LINKMEND_DROP_PORTALS=1 drops every packet to the web
+# portals (port 80 of their loopback address, an nftables rule inside the namespace) and leaves the
+# web server out, so a connection to a portal is never answered and the probe waits for its
+# time-outs, as behind a dead network. Windows programs run with their own copy of the Wine prefix
+# and their own wine server, started inside the namespace, so Wine sees the namespace's network:
+# one copy kept per build tree, or with LINKMEND_FRESH_PREFIX=1 a fresh copy of the initialised
+# prefix for this run alone, removed at the end.
 # Needs root (unshare). Usage: scripts/in-private-network.sh COMMAND [ARG...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,8 +43,20 @@ printf 'nameserver %s\n' "$nameserver" > "$scratch/resolv.conf"
 mount --bind "$scratch/hosts" /etc/hosts
 mount --bind "$scratch/resolv.conf" "$(readlink -f /etc/resolv.conf)"
 
+if [ "${LINKMEND_DROP_PORTALS:-}" = 1 ]; then
+  # The portals' names map to 127.0.0.1 above; their HTTP packets go nowhere.
+  nft -f - <<'RULES'
+table inet linkmend {
+  chain output {
+    type filter hook output priority 0; policy accept;
+    ip daddr 127.0.0.1 tcp dport 80 drop
+  }
+}
+RULES
+fi
+
 web_pid=
-if [ "${LINKMEND_NO_WEB:-}" != 1 ]; then
+if [ "${LINKMEND_NO_WEB:-}" != 1 ] && [ "${LINKMEND_DROP_PORTALS:-}" != 1 ]; then
   mkdir -p "$scratch/www"
   python3 -m http.server 80 --bind 127.0.0.1 --directory "$scratch/www" </dev/null >/dev/null 2>&1 &
   web_pid=$!
@@ -49,12 +66,20 @@ if [ "${LINKMEND_NO_WEB:-}" != 1 ]; then
   done
 fi
 
-# A prefix of the namespace's own, copied once per build tree from the initialised one.
-if [ -f "$wine_dir/prefix/system.reg" ] && [ ! -f "$wine_dir/netns-prefix/system.reg" ]; then
-  rm -rf "$wine_dir/netns-prefix"
-  cp -a "$wine_dir/prefix" "$wine_dir/netns-prefix"
+# A prefix of the namespace's own: copied once per build tree from the initialised one, or
+# afresh for this run.
+netns_prefix="$wine_dir/netns-prefix"
+run_prefix_dir=
+if [ "${LINKMEND_FRESH_PREFIX:-}" = 1 ] && [ -f "$wine_dir/prefix/system.reg" ]; then
+  run_prefix_dir=$(mktemp -d "$wine_dir/run-prefix.XXXXXX")
+  trap 'rm -rf "$run_prefix_dir"' EXIT
+  netns_prefix="$run_prefix_dir/prefix"
+  cp -a "$wine_dir/prefix" "$netns_prefix"
+elif [ -f "$wine_dir/prefix/system.reg" ] && [ ! -f "$netns_prefix/system.reg" ]; then
+  rm -rf "$netns_prefix"
+  cp -a "$wine_dir/prefix" "$netns_prefix"
 fi
-export LINKMEND_WINEPREFIX="$wine_dir/netns-prefix"
+export LINKMEND_WINEPREFIX="$netns_prefix"
 export LINKMEND_WINE_TMPDIR="$scratch/wine-tmp"
 mkdir -p "$LINKMEND_WINE_TMPDIR"
 
@@ -75,9 +100,10 @@ fi
 status=0
 "$@" || status=$?
 
-if [ -f "$wine_dir/netns-prefix/system.reg" ]; then
+if [ -f "$netns_prefix/system.reg" ]; then
   WINEPREFIX="$LINKMEND_WINEPREFIX" TMPDIR="$LINKMEND_WINE_TMPDIR" wineserver -k </dev/null >/dev/null 2>&1 || true
 fi
+if [ -n "$run_prefix_dir" ]; then rm -rf "$run_prefix_dir"; fi
 if [ -n "$web_pid" ]; then kill "$web_pid" 2>/dev/null || true; wait "$web_pid" 2>/dev/null || true; fi
 rm -rf "$scratch"
 exit $status

@@ -13,4 +13,6 @@ cmake --build --preset win32 --target linkmend Linkmend >&2
 . scripts/wine-env.sh
 wine_prefix_init
 [ $# -gt 0 ] || set -- check
-exec scripts/in-private-network.sh scripts/wine-run.sh build/win32/bin/linkmend.exe "$@"
+# Each run starts from a fresh copy of the initialised prefix: nothing an earlier run left there
+# (an adapter's registry entries, a rewritten hosts file) reaches this one.
+LINKMEND_FRESH_PREFIX=1 exec scripts/in-private-network.sh scripts/wine-run.sh build/win32/bin/linkmend.exe "$@"

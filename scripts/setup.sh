@@ -10,8 +10,9 @@ packages=(cmake ninja-build g++ make pkg-config
           wine wine32:i386
           librapidxml-dev libjsoncpp-dev libicu-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          python3 iproute2 util-linux dpkg-dev
-          clang libclang-rt-14-dev)
+          python3 iproute2 nftables util-linux dpkg-dev
+          clang libclang-rt-14-dev
+          clang-tools-14 lld llvm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,9 +29,14 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # JsonCpp for the mingw build: a static library compiled from Debian's own source package.
+# Built for size like the DLL's own code (cmake/Size.cmake); the stamp names the flags, so a
+# library built with other flags is built again.
 jsoncpp_mingw="$deps/jsoncpp-mingw"
-if [ ! -f "$jsoncpp_mingw/lib/cmake/jsoncpp/jsoncppConfig.cmake" ]; then
+jsoncpp_flags="MinSizeRel -ffunction-sections -fdata-sections"
+if [ ! -f "$jsoncpp_mingw/lib/cmake/jsoncpp/jsoncppConfig.cmake" ] \
+   || [ "$(cat "$jsoncpp_mingw/linkmend-build-flags" 2>/dev/null)" != "$jsoncpp_flags" ]; then
   echo "setup: building JsonCpp for i686 mingw"
+  rm -rf "$jsoncpp_mingw"
   if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     # Enable source entries by copying the machine's existing Debian entries.
     sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
@@ -43,12 +49,14 @@ if [ ! -f "$jsoncpp_mingw/lib/cmake/jsoncpp/jsoncppConfig.cmake" ]; then
      && dpkg-source -x --no-check ./*.dsc src >/dev/null)
   cmake -S "$work/src" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$jsoncpp_mingw" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_CXX_FLAGS="-ffunction-sections -fdata-sections" \
+    -DCMAKE_INSTALL_PREFIX="$jsoncpp_mingw" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF \
     -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
     -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF -DJSONCPP_WITH_CMAKE_PACKAGE=ON >/dev/null
   cmake --build "$work/build" >/dev/null
   cmake --install "$work/build" >/dev/null
   rm -rf "$work"
+  printf '%s\n' "$jsoncpp_flags" >"$jsoncpp_mingw/linkmend-build-flags"
 fi
 echo "setup: ready"

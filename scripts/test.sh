@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both presets and runs every suite: the native build on the
 # simulated machine (with AddressSanitizer and UBSan, then ThreadSanitizer), the fuzz targets for a
-# bounded time each, and the Windows build under Wine. Exits non-zero when anything fails.
+# bounded time each, the Windows build under Wine, and the release package twice (the same bytes).
+# Exits non-zero when anything fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -53,6 +54,18 @@ if build win32; then
 else
   echo "test.sh: win32 build failed"; failed=$((failed + 1))
 fi
+
+# The release package, built twice in separate build trees, must come out byte for byte the same.
+rm -f dist/linkmend-*-win32.zip
+first=$(mktemp)
+if scripts/package.sh && cp dist/linkmend-*-win32.zip "$first" \
+   && scripts/package.sh build/package-again && cmp "$first" dist/linkmend-*-win32.zip; then
+  echo "test.sh: the package is reproducible"
+  passed=$((passed + 1))
+else
+  echo "test.sh: packaging failed or two packages differ"; failed=$((failed + 1))
+fi
+rm -f "$first"
 
 echo
 echo "linkmend: $passed passed, $failed failed"

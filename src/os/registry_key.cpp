@@ -38,4 +38,28 @@ std::uint32_t RegistryKey::DeleteValue(const std::wstring& name) {
   return CurrentMachine().registry().DeleteValue(key_.get(), name);
 }
 
+RegistrySubkeyIterator::RegistrySubkeyIterator(const RegistryKey& key, std::uint32_t nameChars)
+    : key_(key.Handle()), nameChars_(nameChars) {
+  Read();
+}
+
+RegistrySubkeyIterator& RegistrySubkeyIterator::operator++() {
+  if (Valid()) {
+    ++index_;
+    Read();
+  }
+  return *this;
+}
+
+void RegistrySubkeyIterator::Read() {
+  Registry& registry = CurrentMachine().registry();
+  for (;; ++index_) {
+    std::wstring name;
+    result_ = registry.EnumKey(key_, index_, nameChars_, &name);
+    if (result_ == kErrorMoreData) continue;
+    if (result_ == kErrorSuccess) name_ = std::move(name);
+    return;
+  }
+}
+
 }  // namespace os

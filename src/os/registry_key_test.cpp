@@ -1,5 +1,9 @@
 #include "os/registry_key.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "os/sim/sim_machine.h"
@@ -53,6 +57,48 @@ TEST_F(RegistryKeyTest, KeyIsClosedWhenTheOwnerGoesOrAnotherOpenFails) {
     ASSERT_EQ(kErrorSuccess, key.Open(HkeyLocalMachine(), kPath, kKeyRead));
   }
   EXPECT_EQ(before, machine_->sim_registry().OpenKeyCount());
+}
+
+// Each name the walk gives, with its index, and the result that ended it.
+std::vector<std::pair<std::uint32_t, std::wstring>> Walk(const RegistryKey& key, std::uint32_t nameChars,
+                                                         std::uint32_t* ended) {
+  std::vector<std::pair<std::uint32_t, std::wstring>> names;
+  RegistrySubkeyIterator subkey(key, nameChars);
+  for (; subkey.Valid(); ++subkey) names.emplace_back(subkey.Index(), subkey.Name());
+  *ended = subkey.Result();
+  return names;
+}
+
+TEST_F(RegistryKeyTest, SubkeyWalkPassesOverNamesTooLongForTheBufferAndEndsAtTheLast) {
+  for (const wchar_t* name : {L"0000", L"0001-long-name", L"0002", L"0003-long-name"}) {
+    machine_->sim_registry().AddKey(HkeyLocalMachine(), std::wstring(kPath) + L"\\" + name);
+  }
+  RegistryKey key;
+  ASSERT_EQ(kErrorSuccess, key.Open(HkeyLocalMachine(), kPath, kKeyRead));
+  std::uint32_t ended = kErrorSuccess;
+  using Names = std::vector<std::pair<std::uint32_t, std::wstring>>;
+  // Five characters hold a four-character name and its terminator.
+  EXPECT_EQ((Names{{0, L"0000"}, {2, L"0002"}}), Walk(key, 5, &ended));
+  EXPECT_EQ(kErrorNoMoreItems, ended);
+  EXPECT_EQ((Names{{0, L"0000"}, {1, L"0001-long-name"}, {2, L"0002"}, {3, L"0003-long-name"}}),
+            Walk(key, 256, &ended));
+  EXPECT_EQ(kErrorNoMoreItems, ended);
+  EXPECT_EQ(Names{}, Walk(key, 4, &ended));
+  EXPECT_EQ(kErrorNoMoreItems, ended);
+}
+
+TEST_F(RegistryKeyTest, SubkeyWalkEndsAtAFailure) {
+  machine_->sim_registry().AddKey(HkeyLocalMachine(), std::wstring(kPath) + L"\\Child");
+  RegistryKey key;
+  std::uint32_t ended = kErrorSuccess;
+  EXPECT_TRUE(Walk(key, 256, &ended).empty());
+  EXPECT_NE(kErrorSuccess, ended);
+  EXPECT_NE(kErrorNoMoreItems, ended);
+
+  // Opened without the right to enumerate subkeys.
+  ASSERT_EQ(kErrorSuccess, key.Open(HkeyLocalMachine(), kPath, kKeyQueryValue));
+  EXPECT_TRUE(Walk(key, 256, &ended).empty());
+  EXPECT_EQ(kErrorAccessDenied, ended);
 }
 
 }  // namespace

@@ -106,18 +106,41 @@ std::string ChangesText(const MachineChanges& changes) {
   text += "  Programs started:";
   if (changes.programs.empty()) text += " none";
   text += "\n";
-  for (const LaunchedProgram& program : changes.programs) text += "    " + CommandLine(program) + "\n";
-  if (!changes.programs.empty() || !changes.leaseCalls.empty()) {
-    text += "    (recorded, not carried out: the programs and address leases change nothing on the simulated\n"
-            "    machine, so a check after them still sees the adapters as the scenario describes them)\n";
+  bool recordedOnly = false;
+  for (const LaunchedProgram& program : changes.programs) {
+    text += "    " + CommandLine(program) + "\n";
+    if (program.outcome) {
+      text += "      -> " + *program.outcome + "\n";
+    } else {
+      recordedOnly = true;
+    }
   }
+  if (recordedOnly) text += "    (a program without a \"->\" line is recorded, not carried out)\n";
   if (!changes.leaseCalls.empty() || changes.dnsCacheFlushes != 0) {
     text += "  Network calls:\n";
-    for (const std::string& call : changes.leaseCalls) text += "    " + call + "\n";
+    for (std::size_t i = 0; i < changes.leaseCalls.size(); ++i) {
+      text += "    " + changes.leaseCalls[i] + "\n";
+      if (i < changes.leaseOutcomes.size() && !changes.leaseOutcomes[i].empty()) {
+        text += "      -> " + changes.leaseOutcomes[i] + "\n";
+      }
+    }
     if (changes.dnsCacheFlushes != 0) {
       text += "    DNS resolver cache flushed " + std::to_string(changes.dnsCacheFlushes) +
               (changes.dnsCacheFlushes == 1 ? " time\n" : " times\n");
     }
+  }
+  text += "  Adapters:";
+  if (changes.adapters.empty()) text += " unchanged";
+  text += "\n";
+  for (const AdapterChange& adapter : changes.adapters) {
+    text += "    \"" + adapter.connection + "\"\n";
+    text += "      before: " + adapter.before + "\n";
+    text += "      after:  " + adapter.after + "\n";
+  }
+  if (!changes.restartPending.empty()) {
+    std::string pending;
+    for (const std::string& what : changes.restartPending) pending += (pending.empty() ? "" : ", ") + what;
+    text += "  Restart pending: " + pending + " reset by netsh, complete when Windows restarts\n";
   }
   text += "  Hosts file " + changes.hostsPath + ": ";
   if (changes.hostsDiff.empty() && changes.hostsEncodingBefore == changes.hostsEncodingAfter) {
@@ -159,10 +182,23 @@ Json::Value ChangesJson(const MachineChanges& changes) {
     entry["directory"] = program.directory ? Json::Value(*program.directory) : Json::Value();
     entry["show_command"] = program.showCommand;
     entry["command_line"] = CommandLine(program);
+    entry["outcome"] = program.outcome ? Json::Value(*program.outcome) : Json::Value();
     programs.append(entry);
   }
   Json::Value& leases = json["lease_calls"] = Json::Value(Json::arrayValue);
   for (const std::string& call : changes.leaseCalls) leases.append(call);
+  Json::Value& leaseOutcomes = json["lease_outcomes"] = Json::Value(Json::arrayValue);
+  for (const std::string& outcome : changes.leaseOutcomes) leaseOutcomes.append(outcome);
+  Json::Value& adapters = json["adapters"] = Json::Value(Json::arrayValue);
+  for (const AdapterChange& adapter : changes.adapters) {
+    Json::Value entry;
+    entry["connection"] = adapter.connection;
+    entry["before"] = adapter.before;
+    entry["after"] = adapter.after;
+    adapters.append(entry);
+  }
+  Json::Value& pending = json["restart_pending"] = Json::Value(Json::arrayValue);
+  for (const std::string& what : changes.restartPending) pending.append(what);
   json["dns_cache_flushes"] = static_cast<Json::UInt>(changes.dnsCacheFlushes);
   Json::Value& hosts = json["hosts_file"];
   hosts["path"] = changes.hostsPath;

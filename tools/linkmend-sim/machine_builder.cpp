@@ -128,6 +128,28 @@ std::map<std::string, RegistryValue> InterfaceValues(const Adapter& adapter) {
   return values;
 }
 
+// What the DHCP server on the adapter's network hands out: the configuration the adapter holds
+// when it is a lease of that server (its gateway answering ARP as the scenario says), else an
+// address of the server's /24 network for the adapter's position, with the server as gateway,
+// which answers ARP, and as DNS server.
+os::sim::SimDhcpClient::Offer DhcpOffer(const Adapter& adapter, std::size_t position) {
+  os::sim::SimDhcpClient::Offer offer;
+  offer.server = adapter.dhcpServer;
+  if (adapter.dhcp && os::sim::IsLeasedAddress(adapter.address)) {
+    offer.gatewayAnswersArp = adapter.gatewayAnswersArp;
+    offer.address = adapter.address;
+    offer.mask = adapter.mask;
+    offer.gateway = adapter.gateway;
+    offer.dnsServers = adapter.dnsServers;
+    return offer;
+  }
+  offer.address = adapter.dhcpServer.substr(0, adapter.dhcpServer.rfind('.') + 1) + std::to_string(10 + position);
+  offer.mask = "255.255.255.0";
+  offer.gateway = adapter.dhcpServer;
+  offer.dnsServers = {adapter.dhcpServer};
+  return offer;
+}
+
 void AddAdapter(const Adapter& adapter, std::size_t position, os::sim::SimMachine* machine) {
   os::sim::SimNetwork& network = machine->sim_network();
   os::sim::SimRegistry& registry = machine->sim_registry();
@@ -169,6 +191,7 @@ void AddAdapter(const Adapter& adapter, std::size_t position, os::sim::SimMachin
   }
   device.oids[os::kOidGenHardwareStatus] = adapter.hardwareReady ? kNdisHardwareStatusReady : kNdisHardwareStatusNotReady;
   network.SetDevice(L"\\\\.\\" + name, device);
+  machine->sim_dhcp_client().SetOffer(adapter.name, DhcpOffer(adapter, position));
 
   for (const auto& value : InterfaceValues(adapter)) {
     registry.Put(os::HkeyLocalMachine(), kInterfacesKey + name, Widen(value.first), ToRegValue(value.second));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "machine_builder.h"
@@ -40,6 +41,29 @@ ServiceSnapshot SnapshotService(os::sim::SimMachine& machine) {
     snapshot.state = service->state;
   }
   return snapshot;
+}
+
+// Every adapter's configuration as IP Helper reports it, by instance name.
+std::map<std::string, std::string> AdapterConfigurations(os::sim::SimMachine& machine) {
+  std::map<std::string, std::string> configurations;
+  std::vector<os::AdapterInfo> adapters;
+  std::uint32_t needed = 0;
+  if (machine.sim_network().GetAdaptersInfo(1u << 24, &adapters, &needed) != os::kErrorSuccess) return configurations;
+  for (const os::AdapterInfo& adapter : adapters) {
+    std::string text = adapter.dhcpEnabled ? "DHCP " : "static ";
+    const os::IpAddrString address = adapter.ipAddressList.empty() ? os::IpAddrString{"0.0.0.0", "0.0.0.0"}
+                                                                   : adapter.ipAddressList.front();
+    text += address.ipAddress + "/" + address.ipMask;
+    const bool gateway = !adapter.gatewayList.empty() && adapter.gatewayList.front().ipAddress != "0.0.0.0";
+    text += gateway ? ", gateway " + adapter.gatewayList.front().ipAddress : std::string(", no gateway");
+    std::string dns;
+    for (const std::string& server : machine.sim_network().DnsServers(adapter.index)) {
+      dns += (dns.empty() ? "" : " ") + server;
+    }
+    text += ", DNS " + (dns.empty() ? std::string("none") : dns);
+    configurations[adapter.adapterName] = text;
+  }
+  return configurations;
 }
 
 std::string EncodingName(HostsEncoding encoding) {
@@ -148,9 +172,20 @@ MachineChanges CollectChanges(const Scenario& scenario, os::sim::SimMachine& bef
     if (launch.parameters) program.parameters = Narrow(*launch.parameters);
     if (launch.directory) program.directory = Narrow(*launch.directory);
     program.showCommand = launch.showCommand;
+    if (launch.outcome) program.outcome = Narrow(*launch.outcome);
     changes.programs.push_back(program);
   }
   for (const std::wstring& call : after.sim_network().leaseCalls()) changes.leaseCalls.push_back(Narrow(call));
+  for (const std::wstring& outcome : after.sim_network().leaseOutcomes()) changes.leaseOutcomes.push_back(Narrow(outcome));
+  const std::map<std::string, std::string> adaptersBefore = AdapterConfigurations(before);
+  const std::map<std::string, std::string> adaptersAfter = AdapterConfigurations(after);
+  for (const Adapter& adapter : scenario.adapters) {
+    const auto was = adaptersBefore.find(adapter.name);
+    const auto is = adaptersAfter.find(adapter.name);
+    if (was == adaptersBefore.end() || is == adaptersAfter.end() || was->second == is->second) continue;
+    changes.adapters.push_back(AdapterChange{adapter.connectionName, was->second, is->second});
+  }
+  for (const std::wstring& pending : after.sim_netsh().restartPending()) changes.restartPending.push_back(Narrow(pending));
   changes.dnsCacheFlushes = after.sim_network().dnsCacheFlushes();
 
   changes.hostsPath = Narrow(kHostsPath);

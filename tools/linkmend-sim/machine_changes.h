@@ -24,6 +24,15 @@ struct LaunchedProgram {
   std::optional<std::string> parameters;
   std::optional<std::string> directory;
   int showCommand = 0;
+  std::optional<std::string> outcome;  // what the simulated machine did with it; nullopt: recorded only
+};
+
+// An adapter whose configuration the passes changed, each side as "DHCP 192.168.1.10/255.255.255.0,
+// gateway 192.168.1.1, DNS 192.168.1.1".
+struct AdapterChange {
+  std::string connection;
+  std::string before;
+  std::string after;
 };
 
 struct ServiceSnapshot {
@@ -36,6 +45,9 @@ struct MachineChanges {
   std::vector<RegistryChange> registry;  // every value written or deleted, in order of first write
   std::vector<LaunchedProgram> programs;
   std::vector<std::string> leaseCalls;  // "release <interface>", "renew <interface>"
+  std::vector<std::string> leaseOutcomes;  // what each lease call did, in the same order
+  std::vector<AdapterChange> adapters;
+  std::vector<std::string> restartPending;  // what netsh reset, complete when Windows restarts
   std::size_t dnsCacheFlushes = 0;
   std::string hostsPath;
   std::string hostsEncodingBefore;

@@ -79,6 +79,13 @@ TEST(CollectChangesTest, ComparesTheMachineAsBuiltWithTheMachineAfterwards) {
   after.registry().CloseKey(key);
   after.shell().ShellExecute(L"open", L"C:\\Windows\\System32\\netsh.exe", std::wstring(L"winsock reset"),
                              std::nullopt, 0);
+  after.shell().ShellExecute(L"open", L"C:\\Windows\\System32\\netsh.exe",
+                             std::wstring(L"interface ip set dns \"Local Area Connection\" static 114.114.114.114"),
+                             std::nullopt, 0);
+  os::sim::SimServices::Service started;
+  started.startType = os::kServiceAutoStart;
+  started.state = os::kServiceRunning;
+  after.sim_services().AddService(L"Dhcp", started);
   after.sim_files().PutFile(kHostsPath, "# c\r\n#1.2.3.4 x.example.com\r\n");
   after.sim_internet().SetFlags(1);
 
@@ -90,13 +97,23 @@ TEST(CollectChangesTest, ComparesTheMachineAsBuiltWithTheMachineAfterwards) {
   EXPECT_FALSE(changes.registry[1].before);
   EXPECT_TRUE(changes.registry[2].before);
   EXPECT_FALSE(changes.registry[2].after);
-  ASSERT_EQ(1u, changes.programs.size());
+  ASSERT_EQ(2u, changes.programs.size());
   EXPECT_EQ("C:\\Windows\\System32\\netsh.exe", changes.programs[0].file);
   EXPECT_EQ(std::optional<std::string>("winsock reset"), changes.programs[0].parameters);
+  EXPECT_EQ(std::optional<std::string>("Winsock catalogue reset: complete when Windows restarts"),
+            changes.programs[0].outcome);
+  EXPECT_EQ(Lines{"Winsock catalogue"}, changes.restartPending);
+  ASSERT_EQ(1u, changes.adapters.size());
+  EXPECT_EQ("Local Area Connection", changes.adapters[0].connection);
+  EXPECT_EQ("DHCP 192.168.1.10/255.255.255.0, gateway 192.168.1.1, DNS 192.168.1.1", changes.adapters[0].before);
+  EXPECT_EQ("DHCP 192.168.1.10/255.255.255.0, gateway 192.168.1.1, DNS 114.114.114.114", changes.adapters[0].after);
   EXPECT_EQ("utf-16le", changes.hostsEncodingBefore);
   EXPECT_EQ("ansi", changes.hostsEncodingAfter);
   EXPECT_EQ((Lines{"  # c", "- 1.2.3.4 x.example.com", "+ #1.2.3.4 x.example.com"}), changes.hostsDiff);
   EXPECT_EQ(std::optional<std::uint32_t>(os::kServiceDisabled), changes.serviceBefore.startType);
+  EXPECT_EQ(os::kServiceStopped, changes.serviceBefore.state);
+  EXPECT_EQ(std::optional<std::uint32_t>(os::kServiceAutoStart), changes.serviceAfter.startType);
+  EXPECT_EQ(os::kServiceRunning, changes.serviceAfter.state);
   EXPECT_EQ(9u, changes.proxyFlagsBefore);
   EXPECT_EQ(1u, changes.proxyFlagsAfter);
 
@@ -105,6 +122,8 @@ TEST(CollectChangesTest, ComparesTheMachineAsBuiltWithTheMachineAfterwards) {
       << text;
   EXPECT_NE(std::string::npos, text.find("    C:\\Windows\\System32\\netsh.exe winsock reset\n")) << text;
   EXPECT_NE(std::string::npos, text.find("Proxy flags of the default connection: 0x9 -> 0x1\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("Service Dhcp: disabled, stopped -> auto, running\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("Restart pending: Winsock catalogue reset by netsh")) << text;
 }
 
 TEST(CollectChangesTest, AnUntouchedMachineShowsNoChange) {
@@ -122,6 +141,7 @@ TEST(CollectChangesTest, AnUntouchedMachineShowsNoChange) {
       "What the passes changed on the simulated machine\n"
       "  Registry values written: none\n"
       "  Programs started: none\n"
+      "  Adapters: unchanged\n"
       "  Hosts file C:\\Windows\\System32\\drivers\\etc\\hosts: unchanged\n"
       "  Service Dhcp: auto, running (unchanged)\n"
       "  Proxy flags of the default connection: 0x9 (unchanged)\n",

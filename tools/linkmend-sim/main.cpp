@@ -139,9 +139,12 @@ int Main(int argc, char** argv) {
   }
 
   std::string json;
-  if (!ReadFile(options.scenarioPath, &json)) return Usage("cannot read the scenario " + options.scenarioPath);
-  Scenario scenario;
   std::string error;
+  if (!ReadScenarioFile(options.scenarioPath, &json, &error)) {
+    std::fprintf(stderr, "linkmend-sim: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  Scenario scenario;
   if (!ReadScenario(json, &scenario, &error)) {
     std::fprintf(stderr, "linkmend-sim: %s: %s\n", options.scenarioPath.c_str(), error.c_str());
     return kExitUsage;

@@ -116,6 +116,9 @@ Adapter DefaultAdapter(std::size_t position, AdapterType type);
 // A healthy Windows 7 machine.
 Scenario DefaultScenario();
 
+// The bytes of a scenario file. On failure returns false and sets error to one line: "cannot read
+// scenario PATH: " and the system's reason, or "PATH is a directory".
+bool ReadScenarioFile(const std::string& path, std::string* json, std::string* error);
 // Reads a scenario; on failure returns false and sets error to one line naming the field and the
 // reason ("adapters[0].address: bad address \"10.0.0.300\"").
 bool ReadScenario(const std::string& json, Scenario* scenario, std::string* error);

@@ -1,6 +1,11 @@
 // The strict scenario reader: every member is known, of the right kind and, for addresses, a
 // dotted IPv4 address; the first problem ends the reading with a message that names its field.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <set>
@@ -113,6 +118,17 @@ class Field {
     if (!good || count != 4) Fail(path_, "bad address " + Quoted(text));
     return text;
   }
+  // An address whose set bits all lead: 255.255.0.0, not 255.0.255.0.
+  std::string Mask() const {
+    const std::string text = Address();
+    std::uint32_t bits = 0;
+    std::istringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, '.')) bits = (bits << 8) | static_cast<std::uint32_t>(std::atoi(part.c_str()));
+    const std::uint32_t hostBits = ~bits;
+    if ((hostBits & (hostBits + 1)) != 0) Fail(path_, "not a contiguous mask " + Quoted(text));
+    return text;
+  }
   std::vector<std::string> Addresses() const {
     std::vector<std::string> addresses;
     Elements([&](std::size_t, const Field& element) { addresses.push_back(element.Address()); });
@@ -176,7 +192,7 @@ Adapter ReadAdapter(std::size_t position, const Field& field) {
                   if (name == "index") adapter.index = member.Uint32();
                   if (name == "connection_name") adapter.connectionName = member.String();
                   if (name == "address") adapter.address = member.Address();
-                  if (name == "mask") adapter.mask = member.Address();
+                  if (name == "mask") adapter.mask = member.Mask();
                   if (name == "gateway") {
                     adapter.gateway = member.isNull() ? std::nullopt : std::optional<std::string>(member.Address());
                   }
@@ -400,6 +416,32 @@ void ReadRoot(const Field& root, Scenario* scenario) {
 }
 
 }  // namespace
+
+bool ReadScenarioFile(const std::string& path, std::string* json, std::string* error) {
+  struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+  struct stat status {};
+  if (!file || ::fstat(::fileno(file.get()), &status) != 0) {
+    *error = "cannot read scenario " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    *error = path + " is a directory";
+    return false;
+  }
+  std::string bytes;
+  char buffer[65536];
+  std::size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, count);
+  if (std::ferror(file.get())) {
+    *error = "cannot read scenario " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  *json = std::move(bytes);
+  return true;
+}
 
 bool ReadScenario(const std::string& json, Scenario* scenario, std::string* error) {
   Json::CharReaderBuilder builder;

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -81,6 +82,39 @@ TEST(ScenarioReaderTest, AddressesAreFourDecimalNumbersUpTo255WithoutLeadingZero
     EXPECT_EQ(std::string("adapters[0].address: bad address \"") + bad + "\"",
               ErrorOf(std::string(R"({"adapters": [{"address": ")") + bad + "\"}]}"));
   }
+}
+
+TEST(ScenarioReaderTest, MasksAreContiguous) {
+  for (const char* good : {"0.0.0.0", "128.0.0.0", "255.255.0.0", "255.255.255.252", "255.255.255.255"}) {
+    const Scenario scenario = Read(std::string(R"({"adapters": [{"mask": ")") + good + "\"}]}");
+    EXPECT_EQ(good, scenario.adapters[0].mask);
+  }
+  for (const char* bad : {"255.0.255.0", "0.0.0.255", "255.255.255.253", "254.255.255.0", "127.0.0.0"}) {
+    EXPECT_EQ(std::string("adapters[0].mask: not a contiguous mask \"") + bad + "\"",
+              ErrorOf(std::string(R"({"adapters": [{"mask": ")") + bad + "\"}]}"));
+  }
+  EXPECT_EQ("adapters[0].mask: bad address \"255.255.0\"", ErrorOf(R"({"adapters": [{"mask": "255.255.0"}]})"));
+}
+
+TEST(ScenarioReaderTest, AnUnreadableScenarioFileGivesTheSystemsReason) {
+  const std::string directory = ::testing::TempDir() + "scenario-reader-test";
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directories(directory);
+  std::string json = "kept";
+  std::string error;
+
+  EXPECT_FALSE(ReadScenarioFile(directory + "/nosuch.json", &json, &error));
+  EXPECT_EQ("cannot read scenario " + directory + "/nosuch.json: No such file or directory", error);
+  EXPECT_FALSE(ReadScenarioFile(directory, &json, &error));
+  EXPECT_EQ(directory + " is a directory", error);
+  EXPECT_EQ("kept", json);
+
+  const std::string file = directory + "/s.json";
+  std::ofstream(file, std::ios::binary) << std::string(100000, ' ') << "{}";
+  ASSERT_TRUE(ReadScenarioFile(file, &json, &error)) << error;
+  EXPECT_EQ(100002u, json.size());
+  EXPECT_EQ("{}", json.substr(100000));
+  std::filesystem::remove_all(directory);
 }
 
 TEST(ScenarioReaderTest, TextThatIsNotJsonIsRejectedWithJsonCppsPosition) {

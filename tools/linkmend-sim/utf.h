@@ -5,7 +5,7 @@
 
 namespace linkmend_sim {
 
-// Malformed sequences become U+FFFD.
+// UTF-8 through the one converter, os/utf8_codec.h: each malformed part becomes U+FFFD.
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& text);
 // UTF-16 code units as bytes, without a byte-order mark.

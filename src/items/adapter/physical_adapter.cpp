@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "os/machine.h"
 #include "os/registry_key.h"
 #include "support/code_page.h"
 #include "support/text_util.h"
@@ -20,20 +19,6 @@ constexpr std::uint32_t kNcfPhysical = 0x4;
 // Description words of virtual and VPN adapters.
 constexpr const wchar_t* kVirtualKeywords[] = {L"VMware", L"Anchorfree", L"TAP-Win32", L"VPN"};
 
-// Calls visit with each subkey name of key until the enumeration ends or visit returns true.
-// A name too long for nameChars is skipped; any other failure ends the enumeration.
-template <class Visit>
-void ForEachSubkey(os::RegKey key, std::uint32_t nameChars, Visit visit) {
-  os::Registry& registry = os::CurrentMachine().registry();
-  for (std::uint32_t index = 0;; ++index) {
-    std::wstring name;
-    const std::uint32_t result = registry.EnumKey(key, index, nameChars, &name);
-    if (result == os::kErrorMoreData) continue;
-    if (result != os::kErrorSuccess) return;
-    if (visit(name)) return;
-  }
-}
-
 }  // namespace
 
 bool QVNetFixItemUtil::IsPhysicalAdapter(const os::AdapterInfo& adapter) {
@@ -42,24 +27,19 @@ bool QVNetFixItemUtil::IsPhysicalAdapter(const os::AdapterInfo& adapter) {
   os::RegistryKey classKey;
   if (classKey.Open(os::HkeyLocalMachine(), kNetClassKey, os::kKeyRead) != os::kErrorSuccess) return false;
 
-  bool decided = false;
-  bool physical = false;
-  ForEachSubkey(classKey.Handle(), 256, [&](const std::wstring& name) {
+  for (os::RegistrySubkeyIterator subkey(classKey, 256); subkey.Valid(); ++subkey) {
     os::RegistryKey entry;
-    if (entry.Open(classKey.Handle(), name, os::kKeyAllAccess) != os::kErrorSuccess) return false;
+    if (entry.Open(classKey.Handle(), subkey.Name(), os::kKeyAllAccess) != os::kErrorSuccess) continue;
     os::RegValue instance;
-    if (entry.ReadValue(L"NetCfgInstanceID", 512, &instance) != os::kErrorSuccess) return false;
+    if (entry.ReadValue(L"NetCfgInstanceID", 512, &instance) != os::kErrorSuccess) continue;
     const std::wstring instanceId = os::RegDataString(instance.data);
     if (instanceId.empty() || !(EqualsNoCase(instanceId, adapterName) || ContainsNoCase(adapterName, instanceId))) {
-      return false;
+      continue;
     }
     std::uint32_t characteristics = 0;
-    if (entry.ReadValueDW(L"Characteristics", &characteristics) != os::kErrorSuccess) return false;
-    physical = (characteristics & kNcfPhysical) != 0;
-    decided = true;
-    return true;
-  });
-  if (decided) return physical;
+    if (entry.ReadValueDW(L"Characteristics", &characteristics) != os::kErrorSuccess) continue;
+    return (characteristics & kNcfPhysical) != 0;
+  }
 
   if (adapter.description.empty()) return false;
   const std::wstring description = AnsiToWide(adapter.description.c_str());
@@ -72,15 +52,14 @@ bool QVNetFixItemUtil::IsPhysicalAdapter(const os::AdapterInfo& adapter) {
 void QVNetFixItemUtil::GetInstalledNetCards(std::vector<std::wstring>* cards) {
   os::RegistryKey cardsKey;
   if (cardsKey.Open(os::HkeyLocalMachine(), kNetworkCardsKey, os::kKeyAllAccess) != os::kErrorSuccess) return;
-  ForEachSubkey(cardsKey.Handle(), 260, [&](const std::wstring& name) {
+  for (os::RegistrySubkeyIterator subkey(cardsKey, 260); subkey.Valid(); ++subkey) {
     os::RegistryKey card;
     os::RegValue service;
-    if (card.Open(cardsKey.Handle(), name, os::kKeyRead) == os::kErrorSuccess &&
+    if (card.Open(cardsKey.Handle(), subkey.Name(), os::kKeyRead) == os::kErrorSuccess &&
         card.ReadValue(L"ServiceName", 260, &service) == os::kErrorSuccess) {
       cards->push_back(os::RegDataString(service.data));
     }
-    return false;
-  });
+  }
 }
 
 }  // namespace QV

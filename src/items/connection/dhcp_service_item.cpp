@@ -112,13 +112,19 @@ void QVNetFixDHCPService::Repair(std::uint32_t checkFault, std::uint32_t* result
     if (!expected) {
       QVNetFixItemUtil::MyOutput(L"IsWindowsXPorLater return false");
       *result |= kBadDependencies;
-    } else if (os::CurrentMachine().registry().SHSetValue(os::HkeyLocalMachine(), kDhcpServiceKey,
-                                                          L"DependOnService", os::kRegMultiSz,
-                                                          os::RegMultiStringData(*expected)) == os::kErrorSuccess) {
-      QVNetFixItemUtil::MyOutput(L"Set DependOnService success\r\n");
     } else {
-      QVNetFixItemUtil::MyOutput(L"Set DependOnService Failed\r\n");
-      *result |= kBadDependencies;
+      // SHSetValueW rather than a RegistryKey: the call creates the service key when it is missing
+      // and closes it again, so the list is written even where the key was gone; RegistryKey opens
+      // existing keys only.
+      const std::uint32_t written = os::CurrentMachine().registry().SHSetValue(
+          os::HkeyLocalMachine(), kDhcpServiceKey, L"DependOnService", os::kRegMultiSz,
+          os::RegMultiStringData(*expected));
+      if (written == os::kErrorSuccess) {
+        QVNetFixItemUtil::MyOutput(L"Set DependOnService success\r\n");
+      } else {
+        QVNetFixItemUtil::MyOutput(L"Set DependOnService Failed\r\n");
+        *result |= kBadDependencies;
+      }
     }
   }
   if (checkFault & kServiceNotRunning) SetDhcpServiceAutoStart(result);

@@ -295,6 +295,15 @@ TEST_F(DhcpRepairTest, DependenciesAreWrittenAsAMultiString) {
   EXPECT_TRUE(services().calls().empty());
 }
 
+TEST_F(DhcpRepairTest, DependencyWriteCreatesAMissingServiceKey) {
+  ASSERT_EQ(os::kErrorSuccess, machine_->sim_registry().DeleteTree(os::HkeyLocalMachine(), kServiceKey));
+  EXPECT_EQ(0u, Repair(QVNetFixDHCPService::kBadDependencies));
+  const auto value = machine_->sim_registry().Get(os::HkeyLocalMachine(), kServiceKey, L"DependOnService");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(os::kRegMultiSz, value->type);
+  EXPECT_EQ(Texts{L"Set DependOnService success\r\n"}, Log());
+}
+
 TEST_F(DhcpRepairTest, RefusedDependencyWriteRemains) {
   machine_->sim_registry().FailWrites(os::HkeyLocalMachine(), kServiceKey, os::kErrorAccessDenied);
   EXPECT_EQ(2u, Repair(QVNetFixDHCPService::kBadDependencies));

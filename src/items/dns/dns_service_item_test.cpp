@@ -283,7 +283,10 @@ TEST(DnsServiceTest, RepairChoosesDhcpOrThePublicResolver) {
       EXPECT_EQ(os::kRegSz, nameServer->type);
       EXPECT_EQ(*c.nameServer, nameServer->data);
     } else {
-      EXPECT_FALSE(nameServer);
+      // netsh itself may have set the connection's servers; the item wrote no "NameServer" of its own.
+      for (const std::wstring& write : s.machine->sim_registry().writes()) {
+        EXPECT_EQ(std::wstring::npos, write.find(L"\\NameServer")) << write;
+      }
     }
     // Each way flushes the resolver cache before its netsh step.
     EXPECT_EQ(c.flushes, s.machine->sim_network().dnsCacheFlushes());

@@ -33,6 +33,7 @@ bool QVNetFixItemUtil::ResetNetStack() {
   std::uint32_t adapterFaults = 0;
   if (FindNetAdapter(&record, &adapterFaults)) {
     const std::wstring key = kTcpipInterfacesKey + record.AdapterName;
+    // SHSetValueW, as the DHCP item writes its dependency list: the key is created when missing.
     os::Registry& registry = machine.registry();
     registry.SHSetValue(os::HkeyLocalMachine(), key, L"EnableDHCP", os::kRegDword, os::RegDwordData(1));
     registry.SHSetValue(os::HkeyLocalMachine(), key, L"NameServer", os::kRegSz, {});

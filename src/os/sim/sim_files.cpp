@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "os/sim/sim_kernel.h"
+#include "os/utf8_codec.h"
 
 namespace os {
 namespace sim {
@@ -25,42 +26,6 @@ constexpr std::uint32_t kErrorDirectory = 267;
 constexpr std::uint32_t kDelete = 0x10000;
 constexpr std::uint32_t kStoredAttributes = kFileAttributeReadOnly | kFileAttributeHidden | kFileAttributeSystem |
                                             kFileAttributeArchive | kFileAttributeNormal;
-
-std::string ToUtf8(const std::wstring& text) {
-  std::string out;
-  for (wchar_t wc : text) {
-    const std::uint32_t c = static_cast<std::uint32_t>(wc);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::wstring FromUtf8(const std::string& text) {
-  std::wstring out;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    std::uint32_t value = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k) value = (value << 6) | (text[i + k] & 0x3F);
-    out += static_cast<wchar_t>(value);
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
 
 std::string Fold(std::string text) {
   for (char& c : text) {
@@ -167,7 +132,7 @@ bool SimFiles::ResolveLocked(const std::wstring& path, Resolved* resolved) {
       if (part == L"..") {
         if (!parts.empty()) parts.pop_back();
       } else if (!part.empty() && part != L".") {
-        parts.push_back(ToUtf8(part));
+        parts.push_back(EncodeUtf8(part));
       }
       part.clear();
     } else {
@@ -482,7 +447,7 @@ Handle SimFiles::FindFirstFile(const std::wstring& pattern, FindData* data) {
     Fail(kErrorPathNotFound);
     return InvalidHandle();
   }
-  const std::string wanted = ToUtf8(pattern.substr(cut + 1));
+  const std::string wanted = EncodeUtf8(pattern.substr(cut + 1));
   Search search;
   std::vector<std::string> names;
   if (!directory.root) names = {".", ".."};
@@ -497,7 +462,7 @@ Handle SimFiles::FindFirstFile(const std::wstring& pattern, FindData* data) {
     found.size = (found.attributes & kFileAttributeDirectory) == 0 && ::lstat(real.c_str(), &info) == 0
                      ? static_cast<std::uint64_t>(info.st_size)
                      : 0;
-    found.name = FromUtf8(name);
+    found.name = DecodeUtf8(name);
     search.entries.push_back(found);
   }
   if (search.entries.empty()) {
@@ -655,7 +620,7 @@ std::vector<std::wstring> SimFiles::ListTree(const std::wstring& root) {
   std::wstring prefix = root;
   if (!prefix.empty() && !IsSeparator(prefix.back())) prefix += L'\\';
   for (const auto& entry : fs::recursive_directory_iterator(base, error)) {
-    std::wstring relative = FromUtf8(entry.path().lexically_relative(base).string());
+    std::wstring relative = DecodeUtf8(entry.path().lexically_relative(base).string());
     for (wchar_t& c : relative) {
       if (c == L'/') c = L'\\';
     }

@@ -13,7 +13,17 @@ SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick)
       files_(kernel_),
       text_(kernel_, system_),
       system_(kernel_),
-      version_(kernel_) {}
+      version_(kernel_),
+      dhcpClient_(network_, services_, registry_),
+      netsh_(network_, registry_, dhcpClient_) {
+  shell_.SetProgramRunner([this](const SimShell::Launch& launch) -> std::optional<std::wstring> {
+    if (!SimNetsh::IsNetsh(launch.file)) return std::nullopt;
+    return netsh_.Run(launch.parameters.value_or(std::wstring()));
+  });
+  network_.SetLeaseHandler([this](bool renew, const InterfaceEntry& entry, std::wstring* outcome) {
+    return renew ? dhcpClient_.Renew(entry, outcome) : dhcpClient_.Release(entry, outcome);
+  });
+}
 
 SimMachine::~SimMachine() = default;
 

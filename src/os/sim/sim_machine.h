@@ -9,6 +9,8 @@
 #include "os/sim/sim_registry.h"
 #include "os/sim/sim_services.h"
 #include "os/sim/sim_network.h"
+#include "os/sim/sim_dhcp_client.h"
+#include "os/sim/sim_netsh.h"
 #include "os/sim/sim_web.h"
 #include "os/sim/sim_internet_options.h"
 #include "os/sim/sim_shell.h"
@@ -49,6 +51,8 @@ class SimMachine final : public Machine {
   SimText& sim_text() { return text_; }
   SimSystem& sim_system() { return system_; }
   SimVersion& sim_version() { return version_; }
+  SimDhcpClient& sim_dhcp_client() { return dhcpClient_; }
+  SimNetsh& sim_netsh() { return netsh_; }
 
  private:
   SimKernel kernel_;
@@ -62,6 +66,9 @@ class SimMachine final : public Machine {
   SimText text_;
   SimSystem system_;
   SimVersion version_;
+  // Carry out what the repairs launch and the lease calls they make (wired up by the constructor).
+  SimDhcpClient dhcpClient_;
+  SimNetsh netsh_;
 };
 
 // Installs a fresh simulated machine as the current one for the guard's lifetime, counts the

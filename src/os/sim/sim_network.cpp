@@ -413,16 +413,27 @@ std::uint32_t SimNetwork::SendArp(std::uint32_t destination, std::uint32_t sourc
   return result;
 }
 
-std::uint32_t SimNetwork::IpReleaseAddress(const InterfaceEntry& entry) {
-  std::lock_guard<std::mutex> hold(lock_);
-  leaseCalls_.push_back(L"release " + entry.name);
-  return leaseError_;
-}
+std::uint32_t SimNetwork::IpReleaseAddress(const InterfaceEntry& entry) { return LeaseCall(false, entry); }
 
-std::uint32_t SimNetwork::IpRenewAddress(const InterfaceEntry& entry) {
+std::uint32_t SimNetwork::IpRenewAddress(const InterfaceEntry& entry) { return LeaseCall(true, entry); }
+
+std::uint32_t SimNetwork::LeaseCall(bool renew, const InterfaceEntry& entry) {
+  LeaseHandler handler;
+  std::size_t position = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    leaseCalls_.push_back((renew ? L"renew " : L"release ") + entry.name);
+    leaseOutcomes_.emplace_back();
+    position = leaseOutcomes_.size() - 1;
+    if (leaseError_ != kErrorSuccess || !leaseHandler_) return leaseError_;
+    handler = leaseHandler_;
+  }
+  // The handler changes the adapters through this object's own calls, so the lock is not held.
+  std::wstring outcome;
+  const std::uint32_t result = handler(renew, entry, &outcome);
   std::lock_guard<std::mutex> hold(lock_);
-  leaseCalls_.push_back(L"renew " + entry.name);
-  return leaseError_;
+  leaseOutcomes_[position] = outcome;
+  return result;
 }
 
 void SimNetwork::FailLeaseCalls(std::uint32_t error) {
@@ -507,6 +518,65 @@ std::vector<std::uint32_t> SimNetwork::perAdapterInfoBufferSizes() {
 std::size_t SimNetwork::dnsCacheFlushes() {
   std::lock_guard<std::mutex> hold(lock_);
   return dnsCacheFlushes_;
+}
+
+// ---- the adapters' configuration, as netsh and the DHCP client change it ----
+
+void SimNetwork::SetLeaseHandler(LeaseHandler handler) {
+  std::lock_guard<std::mutex> hold(lock_);
+  leaseHandler_ = std::move(handler);
+}
+
+std::vector<std::wstring> SimNetwork::leaseOutcomes() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return leaseOutcomes_;
+}
+
+std::optional<AdapterInfo> SimNetwork::FindAdapter(const std::string& adapterName) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const std::wstring wanted = FoldName(std::wstring(adapterName.begin(), adapterName.end()));
+  for (const AdapterInfo& adapter : adapters_) {
+    if (FoldName(std::wstring(adapter.adapterName.begin(), adapter.adapterName.end())) == wanted) return adapter;
+  }
+  return std::nullopt;
+}
+
+void SimNetwork::UpdateAdapter(const AdapterInfo& changed) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const std::wstring wanted = FoldName(std::wstring(changed.adapterName.begin(), changed.adapterName.end()));
+  for (AdapterInfo& adapter : adapters_) {
+    if (FoldName(std::wstring(adapter.adapterName.begin(), adapter.adapterName.end())) == wanted) adapter = changed;
+  }
+}
+
+std::optional<std::string> SimNetwork::AdapterOfConnection(const std::wstring& connectionName) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const std::wstring prefix = FoldName(L"\\DEVICE\\TCPIP_");
+  for (const auto& named : friendlyNames_) {
+    if (FoldName(named.second) != FoldName(connectionName) || named.first.compare(0, prefix.size(), prefix) != 0) {
+      continue;
+    }
+    const std::wstring guid = named.first.substr(prefix.size());
+    for (const AdapterInfo& adapter : adapters_) {
+      if (FoldName(std::wstring(adapter.adapterName.begin(), adapter.adapterName.end())) == guid) {
+        return adapter.adapterName;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+bool SimNetwork::HasLink(std::uint32_t ifIndex) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto row = ifRows_.find(ifIndex);
+  return row != ifRows_.end() &&
+         (row->second.operStatus == kIfOperStatusConnected || row->second.operStatus == kIfOperStatusOperational);
+}
+
+std::vector<std::string> SimNetwork::DnsServers(std::uint32_t ifIndex) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto servers = dnsServers_.find(ifIndex);
+  return servers == dnsServers_.end() ? std::vector<std::string>() : servers->second;
 }
 
 }  // namespace sim

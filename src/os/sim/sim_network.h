@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/network.h"
@@ -145,6 +147,7 @@ class SimNetwork final : public Network {
   std::vector<ArpRequest> arpRequests_;
   std::vector<std::wstring> leaseCalls_;
   std::uint32_t leaseError_ = kErrorSuccess;
+  std::uint32_t LeaseCall(bool renew, const InterfaceEntry& entry);
   // --- end of ARP and DHCP lease calls ---
   // ---- DNS item: per-adapter DNS servers and the resolver cache ----
  public:
@@ -165,6 +168,30 @@ class SimNetwork final : public Network {
   std::map<std::uint32_t, std::uint32_t> perAdapterInfoErrors_;
   std::vector<std::uint32_t> perAdapterInfoBufferSizes_;
   std::size_t dnsCacheFlushes_ = 0;
+  // ---- end of DNS item ----
+
+  // ---- the adapters' configuration, as netsh and the DHCP client change it ----
+ public:
+  // Carries out a lease call once it is recorded (and not failed by FailLeaseCalls): the call's
+  // result, and what it did in *outcome. Without a handler the calls change nothing.
+  using LeaseHandler = std::function<std::uint32_t(bool renew, const InterfaceEntry& entry, std::wstring* outcome)>;
+  void SetLeaseHandler(LeaseHandler handler);
+  // What each lease call did, in the order of leaseCalls() (empty for a call nothing carried out).
+  std::vector<std::wstring> leaseOutcomes();
+  // The adapter with this instance name (case-insensitive) as GetAdaptersInfo lists it.
+  std::optional<AdapterInfo> FindAdapter(const std::string& adapterName);
+  // Replaces the adapter with the same instance name; an unknown name changes nothing.
+  void UpdateAdapter(const AdapterInfo& adapter);
+  // The instance name of the adapter whose connection has this friendly name (compared without
+  // regard to ASCII case); nullopt when no adapter's connection has it.
+  std::optional<std::string> AdapterOfConnection(const std::wstring& connectionName);
+  // True when the interface row says the link is up (connected or operational).
+  bool HasLink(std::uint32_t ifIndex);
+  std::vector<std::string> DnsServers(std::uint32_t ifIndex);
+
+ private:
+  LeaseHandler leaseHandler_;
+  std::vector<std::wstring> leaseOutcomes_;
 };
 
 }  // namespace sim

@@ -1,8 +1,10 @@
 // The simulated machine's program launching: a recorder of every ShellExecuteW call. Whether a
-// program or path exists is what the simulated disk says.
+// program or path exists is what the simulated disk says; a program runner, when one is set,
+// carries out each program that starts.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,7 +26,11 @@ class SimShell final : public Shell {
     std::optional<std::wstring> parameters;
     std::optional<std::wstring> directory;
     int showCommand;
+    // What the program did, as its runner tells (nullopt: recorded only).
+    std::optional<std::wstring> outcome;
   };
+  // Carries out a program that started; what it did, or nullopt for a program it does not run.
+  using ProgramRunner = std::function<std::optional<std::wstring>(const Launch& launch)>;
 
   SimShell(SimKernel& kernel, SimFiles& files) : kernel_(kernel), files_(files) {}
 
@@ -38,6 +44,8 @@ class SimShell final : public Shell {
   // Every later launch fails as ShellExecuteW does when the system refuses it: result 5
   // (SE_ERR_ACCESSDENIED) and ERROR_ACCESS_DENIED. The call is still recorded.
   void FailLaunches();
+  // Every later launch that succeeds is handed to runner once it is recorded.
+  void SetProgramRunner(ProgramRunner runner);
 
   // Every ShellExecuteW call, in order.
   std::vector<Launch> launches();
@@ -54,6 +62,7 @@ class SimShell final : public Shell {
   std::mutex lock_;
   std::vector<Launch> launches_;
   bool failLaunches_ = false;
+  ProgramRunner runner_;
 };
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 // The simulated machine's process, environment, local time, module names and libraries. A test
 // can make a library or an entry point missing, make a call fail or make it raise a structured
-// exception (which CallGuarded catches).
+// exception (which CallGuarded catches). One object implements every part; each part's calls are
+// in a file of their own, sim_system_PART.cpp.
 #pragma once
 
 #include <cstdint>
