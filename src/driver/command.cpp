@@ -11,7 +11,8 @@ struct CommandWord {
 
 const CommandWord kCommandWords[] = {
     {"check", Command::kCheck},           {"fix", Command::kFix},       {"repair", Command::kRepair},
-    {"repair-all", Command::kRepairAll}, {"strong", Command::kStrong},
+    {"repair-all", Command::kRepairAll}, {"strong", Command::kStrong},   {"undo", Command::kUndo},
+    {"history", Command::kHistory},
 };
 
 }  // namespace

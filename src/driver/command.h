@@ -7,14 +7,16 @@
 namespace QV {
 namespace driver {
 
-enum class Command { kCheck, kFix, kRepair, kRepairAll, kStrong, kMode };
+// kUndo puts back what the latest repairing run changed, then checks; kHistory lists the runs
+// and runs no pass.
+enum class Command { kCheck, kFix, kRepair, kRepairAll, kStrong, kMode, kUndo, kHistory };
 
 struct CommandRequest {
   Command command = Command::kCheck;
   int32_t mode = 0;  // the pass mode of "--mode N"
 };
 
-// "check", "fix", "repair", "repair-all", "strong". False for any other word ("--mode" is an
+// "check", "fix", "repair", "repair-all", "strong", "undo", "history". False for any other word ("--mode" is an
 // option with a number and is not a command word).
 bool CommandFromWord(const std::string& word, Command* command);
 

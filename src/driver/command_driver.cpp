@@ -31,6 +31,7 @@ void CommandDriver::Run(const CommandRequest& request, ILinkmendModule* module, 
   PassStep step;
   while (NextPass(request, done, &step)) {
     done.emplace_back();
+    if (observer_ != nullptr) observer_->OnPassStarting(step.mode);
     RunPass(module, step.mode, &done.back());
     if (observer_ != nullptr) observer_->OnPassDone(done.back());
   }

@@ -40,6 +40,8 @@ class RecordObserver {
  public:
   virtual void OnRecord(const report::RecordCopy& record, uint32_t now) = 0;
   virtual void OnPassDone(const report::PassRun& pass) = 0;
+  // Before a pass of mode is started (on the driving thread).
+  virtual void OnPassStarting(int32_t mode) { static_cast<void>(mode); }
 
  protected:
   ~RecordObserver() = default;

@@ -11,7 +11,8 @@ TEST(Command, WordsNameTheirCommandAndTitlesGiveThemBack) {
     const char* word;
     Command command;
   } cases[] = {{"check", Command::kCheck},          {"fix", Command::kFix},       {"repair", Command::kRepair},
-               {"repair-all", Command::kRepairAll}, {"strong", Command::kStrong}};
+               {"repair-all", Command::kRepairAll}, {"strong", Command::kStrong},
+               {"undo", Command::kUndo},            {"history", Command::kHistory}};
   for (const auto& c : cases) {
     Command command = Command::kMode;
     ASSERT_TRUE(CommandFromWord(c.word, &command)) << c.word;

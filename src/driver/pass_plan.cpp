@@ -71,8 +71,11 @@ bool WholePassNext(int32_t mode, const std::vector<report::PassRun>& done, PassS
 bool NextPass(const CommandRequest& request, const std::vector<report::PassRun>& done, PassStep* next) {
   switch (EffectiveCommand(request)) {
     case Command::kCheck:
+    case Command::kUndo:
       *next = PassStep{kModeCheck};
       return done.empty();
+    case Command::kHistory:
+      return false;
     case Command::kFix:
     case Command::kRepair:
       return CheckAndRepairNext(EffectiveCommand(request), done, next);
@@ -84,6 +87,10 @@ bool NextPass(const CommandRequest& request, const std::vector<report::PassRun>&
       return false;  // a mode no command stands for runs nothing
   }
   return false;
+}
+
+bool Repairs(int32_t mode) {
+  return mode == kModeRepair || mode == kModeRepairAll || mode == kModeStrongRepair;
 }
 
 int CheckFaults(const report::PassRun& pass) {

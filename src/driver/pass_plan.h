@@ -27,6 +27,9 @@ constexpr int kMaxFixRounds = 2;
 // The check after a repairing pass runs only when that pass ended.
 bool NextPass(const CommandRequest& request, const std::vector<report::PassRun>& done, PassStep* next);
 
+// Whether a pass of this mode repairs (and so may change the machine).
+bool Repairs(int32_t mode);
+
 // How many items a check pass reported as faulty.
 int CheckFaults(const report::PassRun& pass);
 

@@ -104,6 +104,8 @@ TEST(PassPlan, EachCommandRunsItsPassesInOrderAndEndsARepairWithACheck) {
       {"--mode 5", Request(Command::kMode, 5), {CheckPass({}), strong, CheckPass({})},
        {kModeCheck, kModeStrongRepair, kModeCheck}},
       {"--mode 9", Request(Command::kMode, 9), {}, {}},
+      {"undo checks after putting back", Request(Command::kUndo), {CheckPass({{4, 1}})}, {kModeCheck}},
+      {"history", Request(Command::kHistory), {}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(PlannedModes(c.request, c.outcomes), c.modes) << c.name;
 }
@@ -124,6 +126,11 @@ TEST(PassPlan, ModesStandForTheirCommands) {
   EXPECT_FALSE(CommandRepairs(Command::kCheck));
   EXPECT_TRUE(CommandRepairs(Command::kFix));
   EXPECT_TRUE(CommandRepairs(EffectiveCommand(Request(Command::kMode, 5))));
+}
+
+TEST(PassPlan, OnlyRepairPassesRepair) {
+  for (int32_t mode : {int32_t{kModeRepair}, int32_t{kModeRepairAll}, int32_t{kModeStrongRepair}}) EXPECT_TRUE(Repairs(mode)) << mode;
+  for (int32_t mode : {int32_t{kModeCheck}, 1, 3, 6, -1}) EXPECT_FALSE(Repairs(mode)) << mode;
 }
 
 TEST(PassPlan, CheckFaultsCountsTheFaultyItems) {

@@ -53,6 +53,9 @@ class Registry {
   // RegEnumKeyExW with a name buffer of nameChars characters, terminator included: a longer name
   // answers ERROR_MORE_DATA.
   virtual std::uint32_t EnumKey(RegKey key, std::uint32_t index, std::uint32_t nameChars, std::wstring* name) = 0;
+  // RegEnumValueW for the name only, with a name buffer of nameChars characters, terminator
+  // included: a longer name answers ERROR_MORE_DATA.
+  virtual std::uint32_t EnumValueName(RegKey key, std::uint32_t index, std::uint32_t nameChars, std::wstring* name) = 0;
   // RegQueryValueExW with a data buffer of maxBytes: a larger value answers ERROR_MORE_DATA.
   virtual std::uint32_t QueryValue(RegKey key, const std::wstring& name, std::uint32_t maxBytes, RegValue* value) = 0;
   // RegSetValueExW.

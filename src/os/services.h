@@ -66,6 +66,8 @@ class Services {
   virtual bool QueryServiceStatusEx(ServiceHandle service, ServiceStatus* status) = 0;
   // QueryServiceStatus into a SERVICE_STATUS.
   virtual bool QueryServiceStatus(ServiceHandle service, ServiceStatus* status) = 0;
+  // QueryServiceConfigW: the start type of the service's configuration.
+  virtual bool QueryServiceStartType(ServiceHandle service, std::uint32_t* startType) = 0;
   // ChangeServiceConfigW with no executable path, load-order group, tag, dependencies, account
   // or password; a missing display name is passed as null.
   virtual bool ChangeServiceConfig(ServiceHandle service, std::uint32_t serviceType, std::uint32_t startType,

@@ -5,6 +5,8 @@
 
 #include "contract/contract_machine.h"
 #include "os/internet_options.h"
+#include "os/registry.h"
+#include "os/unique_handle.h"
 
 namespace contract {
 namespace {
@@ -72,6 +74,34 @@ TEST_F(InternetOptionsContractTest, DefaultConnectionSwitchesBetweenProxyAndDire
   ASSERT_TRUE(Set(os::kProxyTypeDirect, std::nullopt));
   ASSERT_TRUE(Query(&flags, &server));
   EXPECT_EQ(os::kProxyTypeDirect, flags & (os::kProxyTypeDirect | os::kProxyTypeProxy | os::kProxyTypeAutoProxyUrl));
+}
+
+// The switch and the server are kept in the current user's Internet settings, where the journal
+// reads them and undo writes them back.
+TEST_F(InternetOptionsContractTest, TheProxySwitchIsKeptInTheInternetSettings) {
+  const std::wstring settings = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  const auto value = [&](const wchar_t* name) {
+    os::RegKey key = nullptr;
+    os::RegValue read;
+    if (machine().registry().OpenKey(os::HkeyCurrentUser(), settings, os::kKeyRead, &key) != os::kErrorSuccess) {
+      return std::optional<os::RegValue>();
+    }
+    os::UniqueRegKey owned(key);
+    if (machine().registry().QueryValue(key, name, 1024, &read) != os::kErrorSuccess) return std::optional<os::RegValue>();
+    return std::optional<os::RegValue>(read);
+  };
+  ASSERT_TRUE(Set(os::kProxyTypeDirect | os::kProxyTypeProxy, std::wstring(L"198.51.100.80:3128")));
+  std::optional<os::RegValue> enable = value(L"ProxyEnable");
+  ASSERT_TRUE(enable.has_value());
+  EXPECT_EQ(1u, os::RegDataDword(enable->data));
+  const std::optional<os::RegValue> server = value(L"ProxyServer");
+  ASSERT_TRUE(server.has_value());
+  EXPECT_EQ(L"198.51.100.80:3128", os::RegDataString(server->data));
+
+  ASSERT_TRUE(Set(os::kProxyTypeDirect, std::nullopt));
+  enable = value(L"ProxyEnable");
+  ASSERT_TRUE(enable.has_value());
+  EXPECT_EQ(0u, os::RegDataDword(enable->data));
 }
 
 TEST_F(InternetOptionsContractTest, SettingsChangedIsAccepted) {

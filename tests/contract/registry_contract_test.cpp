@@ -1,5 +1,6 @@
 // Registry keys and values behave as Windows documents them, on both backends. Every test works
 // under its own key of HKCU and removes it.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,29 @@ TEST_F(RegistryContractTest, SubkeysEnumerateSortedWithoutCaseAndKeepTheirCase) 
   os::RegKey child = nullptr;
   EXPECT_EQ(os::kErrorSuccess, registry().OpenKey(key.get(), L"C10", os::kKeyRead, &child));
   os::UniqueRegKey owned(child);
+}
+
+TEST_F(RegistryContractTest, ValueNamesEnumerateWithTheirCase) {
+  os::UniqueRegKey key = Create(L"");
+  ASSERT_TRUE(key);
+  for (const wchar_t* name : {L"ProxyEnable", L"ProxyServer", L"DefaultConnectionSettings"}) {
+    registry().SetValue(key.get(), name, os::kRegDword, os::RegDwordData(1));
+  }
+  std::vector<std::wstring> names;
+  std::wstring name;
+  std::uint32_t index = 0;
+  for (; registry().EnumValueName(key.get(), index, 256, &name) == os::kErrorSuccess; ++index) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::wstring>{L"DefaultConnectionSettings", L"ProxyEnable", L"ProxyServer"}), names);
+  EXPECT_EQ(os::kErrorNoMoreItems, registry().EnumValueName(key.get(), 3, 256, &name));
+  std::uint32_t tooShort = 0;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    if (registry().EnumValueName(key.get(), i, 12, &name) == os::kErrorMoreData) ++tooShort;
+  }
+  EXPECT_EQ(1u, tooShort);  // "DefaultConnectionSettings" needs 26 characters
+  os::UniqueRegKey writeOnly = Open(L"", os::kKeySetValue, os::kErrorSuccess);
+  ASSERT_TRUE(writeOnly);
+  EXPECT_EQ(os::kErrorAccessDenied, registry().EnumValueName(writeOnly.get(), 0, 256, &name));
 }
 
 TEST_F(RegistryContractTest, HandleAccessRightsAreEnforced) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs inside the private network: "fix --json" with a foreign line in the hosts file. stdout must
 # be exactly one JSON document that reports the hosts file item's fault 1 before the repair and 0
-# after it, with the fault's meaning; the progress goes to stderr.
+# after it, with the fault's meaning, and the change the journal recorded; the progress goes to
+# stderr.
 # Usage: fix_json.sh HOST_EXE
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,7 +31,16 @@ def need(condition, what):
 need(doc["command"] == "fix", "command")
 need([p["mode"] for p in doc["passes"]] == [0, 2, 0], "passes: check, repair, check")
 fields = {"last", "percent", "pace", "kind", "state", "item_id", "code", "flags", "tally", "extra"}
-need(set(doc) == {"command", "passes", "items", "rounds", "faults_remaining", "exit_code"}, "document fields")
+need(set(doc) == {"command", "passes", "items", "rounds", "faults_remaining", "exit_code", "changes", "not_undoable"},
+     "document fields")
+# The journal's change of the hosts file, in words, with the file's sizes before and after.
+need(len(doc["changes"]) == 1, "one change")
+change = doc["changes"][0]
+need(set(change) == {"item", "place", "kind", "before", "after", "summary"}, "change fields")
+need(change["item"] == "hosts file" and change["kind"] == "file", "the hosts file changed")
+need(change["place"].lower().endswith("\\drivers\\etc\\hosts"), "the hosts file's path")
+need(change["summary"] == "hosts file: 1 line commented out: 1.2.3.4 evil.test (copy kept)", "change summary")
+need(doc["not_undoable"] == [], "nothing lasting")
 for p in doc["passes"]:
     need(set(p) == {"mode", "elapsed_ms", "records"} and isinstance(p["elapsed_ms"], int), "pass fields")
     for r in p["records"]:

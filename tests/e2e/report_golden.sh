@@ -12,8 +12,13 @@ work=$(mktemp -d)
 . "$here/foreign_hosts_line.sh"
 trap 'restore_hosts_file; rm -rf "$work"' EXIT
 
-# Elapsed times: "m:ss" in the progress lines, "N.N s" in the report's first line.
-mask_times() { sed -E 's/^(\[[ 0-9]{3}%\]) [0-9]+:[0-9]{2} /\1 M:SS /; s/ [0-9]+\.[0-9] s/ N.N s/g'; }
+# Elapsed times: "m:ss" in the progress lines, "N.N s" in the report's first line; the journaled
+# run's number and time (the prefix keeps the journal of earlier runs).
+mask_times() {
+  sed -E 's/^(\[[ 0-9]{3}%\]) [0-9]+:[0-9]{2} /\1 M:SS /; s/ [0-9]+\.[0-9] s/ N.N s/g
+          s/run [0-9]{6} \(([a-z-]+), [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\)/run NNNNNN (\1, DATE TIME)/
+          s/run-[0-9]{6}\.json/run-NNNNNN.json/'
+}
 
 failed=0
 run_and_compare() {

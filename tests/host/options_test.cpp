@@ -27,6 +27,8 @@ TEST(HostOptions, CommandsAndOptionsInAnyOrder) {
       {{"repair"}, Command::kRepair, "repair", false, false, false, false, 0, 0},
       {{"repair-all", "--records"}, Command::kRepairAll, "repair-all", false, false, true, false, 0, 0},
       {{"--yes", "strong"}, Command::kStrong, "strong", false, true, false, false, 0, 0},
+      {{"undo", "--json", "--yes"}, Command::kUndo, "undo", true, true, false, false, 0, 0},
+      {{"history"}, Command::kHistory, "history", false, false, false, false, 0, 0},
       {{"check", "--log-level", "5"}, Command::kCheck, "check", false, false, false, true, 5, 0},
       {{"--log-level", "0", "check"}, Command::kCheck, "check", false, false, false, true, 0, 0},
       {{"check", "--log-level", "2147483647"}, Command::kCheck, "check", false, false, false, true, 2147483647u, 0},

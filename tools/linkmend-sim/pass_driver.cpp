@@ -49,9 +49,10 @@ QV::ILinkmendModule* CreateModule() {
 
 }  // namespace
 
-void RunCommand(const QV::driver::CommandRequest& request, QV::report::Run* run) {
+void RunCommand(const QV::driver::CommandRequest& request, QV::report::Run* run,
+                QV::driver::RecordObserver* observer) {
   VirtualClockWaiting waiting;
-  QV::driver::CommandDriver driver(waiting, nullptr);
+  QV::driver::CommandDriver driver(waiting, observer);
   QV::ILinkmendModule* module = CreateModule();
   if (module == nullptr) {
     run->command = QV::driver::CommandTitle(request);

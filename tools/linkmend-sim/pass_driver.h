@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/command.h"
+#include "driver/command_driver.h"
 #include "report/run_record.h"
 
 namespace linkmend_sim {
@@ -11,6 +12,8 @@ namespace linkmend_sim {
 // Runs the command on one module object of the current (simulated) machine and fills run. The
 // calling thread must count as a thread of the simulated machine, so that the virtual clock
 // advances while it waits.
-void RunCommand(const QV::driver::CommandRequest& request, QV::report::Run* run);
+// observer, when given, watches the passes (the journal around each repairing pass).
+void RunCommand(const QV::driver::CommandRequest& request, QV::report::Run* run,
+                QV::driver::RecordObserver* observer = nullptr);
 
 }  // namespace linkmend_sim

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "items/connection/dhcp_service_places.h"
 #include "items/net_fix_item_util.h"
 #include "items/connection/netsh_name.h"
 #include "items/web/network_reachable.h"
@@ -15,9 +16,6 @@
 namespace QV {
 namespace {
 
-constexpr const wchar_t* kInterfacesKey = L"SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\";
-constexpr const wchar_t* kDhcpServiceKey = L"SYSTEM\\CurrentControlSet\\Services\\Dhcp";
-constexpr const wchar_t* kDhcpServiceName = L"Dhcp";
 constexpr std::uint32_t kDependOnServiceBytes = 520;
 constexpr std::uint32_t kHardwareAddressBytes = 8;
 constexpr std::uint32_t kStartWaitMinMs = 1000;
@@ -80,7 +78,7 @@ void QVNetFixDHCPService::Check(std::uint32_t* fault) {
     os::RegistryKey key;
     std::uint32_t enableDhcp = 0;
     const bool read =
-        key.Open(os::HkeyLocalMachine(), kInterfacesKey + adapter.AdapterName, os::kKeyQueryValue) ==
+        key.Open(os::HkeyLocalMachine(), kTcpipInterfacesKey + adapter.AdapterName, os::kKeyQueryValue) ==
             os::kErrorSuccess &&
         key.ReadValueDW(L"EnableDHCP", &enableDhcp) == os::kErrorSuccess;
     if (!read || enableDhcp == 0) {
@@ -219,7 +217,7 @@ bool QVNetFixDHCPService::SwitchAdapterToDhcp() {
   SetDhcpByNetsh(adapter.AdapterName);  // its effect shows in the next check
 
   os::RegistryKey key;
-  if (key.Open(os::HkeyLocalMachine(), kInterfacesKey + adapter.AdapterName, os::kKeyAllAccess) != os::kErrorSuccess) {
+  if (key.Open(os::HkeyLocalMachine(), kTcpipInterfacesKey + adapter.AdapterName, os::kKeyAllAccess) != os::kErrorSuccess) {
     return false;
   }
   // The individual writes and deletions are not verified: the next check pass shows the result.

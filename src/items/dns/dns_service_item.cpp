@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "items/connection/dhcp_service_places.h"
 #include "items/web/check_win_http.h"
 #include "items/net_fix_item_util.h"
 #include "items/connection/netsh_name.h"
@@ -15,7 +16,6 @@
 namespace QV {
 namespace {
 
-constexpr const wchar_t* kInterfacesKey = L"SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\";
 constexpr const wchar_t* kPublicResolver = L"114.114.114.114";
 constexpr std::uint32_t kNetshRunMs = 2000;
 
@@ -23,7 +23,7 @@ constexpr std::uint32_t kNetshRunMs = 2000;
 std::uint32_t ReadEnableDhcp(const std::wstring& adapterName) {
   os::RegistryKey key;
   std::uint32_t value = 0;
-  if (key.Open(os::HkeyLocalMachine(), kInterfacesKey + adapterName, os::kKeyQueryValue) != os::kErrorSuccess ||
+  if (key.Open(os::HkeyLocalMachine(), kTcpipInterfacesKey + adapterName, os::kKeyQueryValue) != os::kErrorSuccess ||
       key.ReadValueDW(L"EnableDHCP", &value) != os::kErrorSuccess) {
     return 0;
   }
@@ -129,7 +129,7 @@ bool QVNetFixDNSService::SetDnsToDhcp(const std::wstring& adapterName) {
   FlushDnsCache();
   if (SetDnsByNetsh(adapterName, true)) return true;
   os::RegistryKey key;
-  if (key.Open(os::HkeyLocalMachine(), kInterfacesKey + adapterName, os::kKeyAllAccess) != os::kErrorSuccess) {
+  if (key.Open(os::HkeyLocalMachine(), kTcpipInterfacesKey + adapterName, os::kKeyAllAccess) != os::kErrorSuccess) {
     return false;
   }
   // An empty string with its terminator and one spare zero character.

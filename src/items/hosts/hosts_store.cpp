@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "items/hosts/hosts_places.h"
 #include "items/hosts/hosts_plain_view.h"
 #include "os/machine.h"
 #include "os/registry_key.h"
@@ -19,8 +20,6 @@
 namespace QV {
 namespace {
 
-constexpr const wchar_t kTcpipParameters[] = L"SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
-constexpr std::uint32_t kMaxDataBasePathBytes = 2048;
 constexpr std::uint32_t kFileAttributeDevice = 0x40;
 constexpr std::uint32_t kFileAttributeSparse = 0x200;
 constexpr std::uint32_t kFileAttributeCompressed = 0x800;
@@ -29,19 +28,6 @@ constexpr std::uint32_t kFileAttributeEncrypted = 0x4000;
 constexpr std::uint32_t kUnsettableAttributes = os::kFileAttributeDirectory | kFileAttributeDevice |
                                                 kFileAttributeSparse | os::kFileAttributeReparsePoint |
                                                 kFileAttributeCompressed | kFileAttributeEncrypted;
-
-// The hosts directory as the TCP/IP parameters give it, environment references expanded.
-bool ReadDataBasePath(std::wstring* directory) {
-  LoadLibraryCached(L"Advapi32.dll");
-  os::RegistryKey key;
-  std::wstring path;
-  if (key.Open(os::HkeyLocalMachine(), kTcpipParameters, os::kKeyRead) != os::kErrorSuccess ||
-      key.ReadString(L"DataBasePath", kMaxDataBasePathBytes, &path) != os::kErrorSuccess) {
-    return false;
-  }
-  *directory = ExpandEnvironment(path);
-  return !directory->empty();
-}
 
 constexpr wchar_t kLocalhostLine[] = L"127.0.0.1localhost";
 constexpr std::size_t kLocalhostLineLength = sizeof(kLocalhostLine) / sizeof(wchar_t) - 1;
@@ -175,10 +161,7 @@ QVHostsStore::QVHostsStore() {
 QVHostsStore::~QVHostsStore() = default;
 
 bool QVHostsStore::Init() {
-  std::wstring directory;
-  if (!ReadDataBasePath(&directory)) return false;
-  hostsPath_ = CombinePath(directory, L"hosts");
-  if (hostsPath_.empty()) return false;
+  if (!FindHostsFilePath(&hostsPath_)) return false;
   return LoadAntiHijackPins();
 }
 

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "items/connection/dhcp_service_places.h"
 #include "items/net_fix_item_util.h"
 #include "os/machine.h"
 
 namespace QV {
 namespace {
 
-constexpr const wchar_t* kInterfacesKey = L"SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\";
 constexpr std::uint32_t kToolsRunMs = 2500;
 
 }  // namespace
@@ -32,7 +32,7 @@ bool QVNetFixItemUtil::ResetNetStack() {
   NetAdapterRecord record;
   std::uint32_t adapterFaults = 0;
   if (FindNetAdapter(&record, &adapterFaults)) {
-    const std::wstring key = kInterfacesKey + record.AdapterName;
+    const std::wstring key = kTcpipInterfacesKey + record.AdapterName;
     // SHSetValueW, as the DHCP item writes its dependency list: the key is created when missing.
     os::Registry& registry = machine.registry();
     registry.SHSetValue(os::HkeyLocalMachine(), key, L"EnableDHCP", os::kRegDword, os::RegDwordData(1));

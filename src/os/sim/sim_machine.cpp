@@ -8,7 +8,7 @@ SimMachine::SimMachine(ClockMode mode, std::uint32_t startTick, FileStoreKind fi
       services_(kernel_, registry_),
       network_(kernel_),
       web_(kernel_),
-      internet_(kernel_, system_),
+      internet_(kernel_, registry_, system_),
       shell_(kernel_, files_),
       files_(kernel_, fileStore),
       text_(kernel_, system_),

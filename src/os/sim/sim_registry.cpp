@@ -222,6 +222,21 @@ std::uint32_t SimRegistry::EnumKey(RegKey key, std::uint32_t index, std::uint32_
   return kErrorSuccess;
 }
 
+std::uint32_t SimRegistry::EnumValueName(RegKey key, std::uint32_t index, std::uint32_t nameChars,
+                                         std::wstring* name) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Path path;
+  const std::uint32_t result = HandleLocked(key, kKeyQueryValue, &path);
+  if (result != kErrorSuccess) return result;
+  Node* node = FindLocked(path);
+  if (node == nullptr) return kErrorKeyDeleted;
+  if (index >= node->values.size()) return kErrorNoMoreItems;
+  const std::wstring& found = node->values[index].first;
+  if (Utf16Length(found) + 1 > nameChars) return kErrorMoreData;
+  *name = found;
+  return kErrorSuccess;
+}
+
 std::uint32_t SimRegistry::QueryValue(RegKey key, const std::wstring& name, std::uint32_t maxBytes,
                                       RegValue* value) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -295,6 +310,19 @@ void SimRegistry::Put(RegKey root, const std::wstring& path, const std::wstring&
     entry->second = value;
   } else {
     node->values.emplace_back(name, value);
+  }
+}
+
+void SimRegistry::Remove(RegKey root, const std::wstring& path, const std::wstring& name) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Node* node = FindLocked(RootPath(root, path));
+  if (node == nullptr) return;
+  const std::wstring folded = FoldName(name);
+  for (auto it = node->values.begin(); it != node->values.end(); ++it) {
+    if (FoldName(it->first) == folded) {
+      node->values.erase(it);
+      return;
+    }
   }
 }
 

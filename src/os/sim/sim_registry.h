@@ -26,6 +26,7 @@ class SimRegistry final : public Registry {
   std::uint32_t CreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey* key) override;
   std::uint32_t CloseKey(RegKey key) override;
   std::uint32_t EnumKey(RegKey key, std::uint32_t index, std::uint32_t nameChars, std::wstring* name) override;
+  std::uint32_t EnumValueName(RegKey key, std::uint32_t index, std::uint32_t nameChars, std::wstring* name) override;
   std::uint32_t QueryValue(RegKey key, const std::wstring& name, std::uint32_t maxBytes, RegValue* value) override;
   std::uint32_t SetValue(RegKey key, const std::wstring& name, std::uint32_t type,
                          const std::vector<std::uint8_t>& data) override;
@@ -39,6 +40,8 @@ class SimRegistry final : public Registry {
   void Put(RegKey root, const std::wstring& path, const std::wstring& name, const RegValue& value);
   void PutString(RegKey root, const std::wstring& path, const std::wstring& name, const std::wstring& text);
   void PutDword(RegKey root, const std::wstring& path, const std::wstring& name, std::uint32_t value);
+  // Removes the value when it is there.
+  void Remove(RegKey root, const std::wstring& path, const std::wstring& name);
   // Opening or creating the key with any of the access bits in denied fails with
   // ERROR_ACCESS_DENIED.
   void DenyAccess(RegKey root, const std::wstring& path, std::uint32_t denied);

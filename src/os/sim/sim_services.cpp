@@ -80,6 +80,16 @@ bool SimServices::QueryServiceStatus(ServiceHandle service, ServiceStatus* statu
   return true;
 }
 
+bool SimServices::QueryServiceStartType(ServiceHandle service, std::uint32_t* startType) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Entry* entry = ServiceLocked(service, kServiceQueryConfig, Call::kQueryConfig);
+  if (entry == nullptr) return false;
+  calls_.push_back(L"QueryServiceConfig " + entry->name);
+  *startType = entry->service.startType;
+  kernel_.SetLastError(kErrorSuccess);
+  return true;
+}
+
 bool SimServices::ChangeServiceConfig(ServiceHandle service, std::uint32_t serviceType, std::uint32_t startType,
                                       std::uint32_t errorControl, const std::optional<std::wstring>& displayName) {
   std::lock_guard<std::mutex> hold(lock_);

@@ -31,7 +31,7 @@ class SimServices final : public Services {
     std::wstring displayName;
   };
 
-  enum class Call { kOpenManager, kOpenService, kQueryStatusEx, kQueryStatus, kChangeConfig, kStart };
+  enum class Call { kOpenManager, kOpenService, kQueryStatusEx, kQueryStatus, kQueryConfig, kChangeConfig, kStart };
 
   SimServices(SimKernel& kernel, SimRegistry& registry) : kernel_(kernel), registry_(registry) {}
 
@@ -40,6 +40,7 @@ class SimServices final : public Services {
   bool CloseServiceHandle(ServiceHandle handle) override;
   bool QueryServiceStatusEx(ServiceHandle service, ServiceStatus* status) override;
   bool QueryServiceStatus(ServiceHandle service, ServiceStatus* status) override;
+  bool QueryServiceStartType(ServiceHandle service, std::uint32_t* startType) override;
   bool ChangeServiceConfig(ServiceHandle service, std::uint32_t serviceType, std::uint32_t startType,
                            std::uint32_t errorControl, const std::optional<std::wstring>& displayName) override;
   bool StartService(ServiceHandle service) override;

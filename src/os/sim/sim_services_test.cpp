@@ -83,6 +83,27 @@ TEST_F(SimServicesTest, RefusalsFollowAccessStartTypeAndDependencies) {
   for (ServiceHandle handle : {queryOnly, all, manager_}) services().CloseServiceHandle(handle);
 }
 
+TEST_F(SimServicesTest, TheStartTypeIsReadWithQueryConfigAccessOnly) {
+  SimServices::Service dhcp;
+  dhcp.startType = kServiceDisabled;
+  services().AddService(L"Dhcp", dhcp);
+  std::uint32_t start = 99;
+  ServiceHandle statusOnly = Open(L"Dhcp", kServiceQueryStatus);
+  ASSERT_NE(nullptr, statusOnly);
+  EXPECT_FALSE(services().QueryServiceStartType(statusOnly, &start));
+  EXPECT_EQ(kErrorAccessDenied, LastError());
+  EXPECT_EQ(99u, start);
+  ServiceHandle config = Open(L"Dhcp", kServiceQueryConfig | kServiceChangeConfig);
+  ASSERT_TRUE(services().QueryServiceStartType(config, &start));
+  EXPECT_EQ(kServiceDisabled, start);
+  ASSERT_TRUE(services().ChangeServiceConfig(config, kServiceNoChange, kServiceDemandStart, kServiceNoChange,
+                                             std::nullopt));
+  ASSERT_TRUE(services().QueryServiceStartType(config, &start));
+  EXPECT_EQ(kServiceDemandStart, start);
+  services().CloseServiceHandle(statusOnly);
+  services().CloseServiceHandle(config);
+}
+
 }  // namespace
 }  // namespace sim
 }  // namespace os

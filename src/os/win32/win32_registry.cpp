@@ -42,6 +42,15 @@ std::uint32_t Win32Registry::EnumKey(RegKey key, std::uint32_t index, std::uint3
   return static_cast<std::uint32_t>(result);
 }
 
+std::uint32_t Win32Registry::EnumValueName(RegKey key, std::uint32_t index, std::uint32_t nameChars,
+                                           std::wstring* name) {
+  std::wstring buffer(nameChars + 1, L'\0');
+  DWORD length = nameChars;
+  const LSTATUS result = ::RegEnumValueW(Key(key), index, &buffer[0], &length, nullptr, nullptr, nullptr, nullptr);
+  if (result == ERROR_SUCCESS) name->assign(buffer.c_str(), length);
+  return static_cast<std::uint32_t>(result);
+}
+
 std::uint32_t Win32Registry::QueryValue(RegKey key, const std::wstring& name, std::uint32_t maxBytes,
                                         RegValue* value) {
   std::vector<std::uint8_t> buffer(maxBytes + 1, 0);

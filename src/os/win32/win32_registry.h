@@ -10,6 +10,7 @@ class Win32Registry final : public Registry {
   std::uint32_t OpenKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey* key) override;
   std::uint32_t CreateKey(RegKey parent, const std::wstring& subKey, std::uint32_t access, RegKey* key) override;
   std::uint32_t CloseKey(RegKey key) override;
+  std::uint32_t EnumValueName(RegKey key, std::uint32_t index, std::uint32_t nameChars, std::wstring* name) override;
   std::uint32_t EnumKey(RegKey key, std::uint32_t index, std::uint32_t nameChars, std::wstring* name) override;
   std::uint32_t QueryValue(RegKey key, const std::wstring& name, std::uint32_t maxBytes, RegValue* value) override;
   std::uint32_t SetValue(RegKey key, const std::wstring& name, std::uint32_t type,

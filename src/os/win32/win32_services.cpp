@@ -1,5 +1,7 @@
 #include "os/win32/win32_services.h"
 
+#include <vector>
+
 #include "os/win32/windows_api.h"
 
 #undef OpenSCManager
@@ -55,6 +57,18 @@ bool Win32Services::QueryServiceStatus(ServiceHandle service, ServiceStatus* sta
   ZeroMemory(&raw, sizeof(raw));
   if (!::QueryServiceStatus(Sc(service), &raw)) return false;
   CopyStatus(raw, status);
+  return true;
+}
+
+bool Win32Services::QueryServiceStartType(ServiceHandle service, std::uint32_t* startType) {
+  DWORD needed = 0;
+  if (!::QueryServiceConfigW(Sc(service), nullptr, 0, &needed) && ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    return false;
+  }
+  std::vector<unsigned char> buffer(needed > sizeof(QUERY_SERVICE_CONFIGW) ? needed : sizeof(QUERY_SERVICE_CONFIGW));
+  auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+  if (!::QueryServiceConfigW(Sc(service), config, static_cast<DWORD>(buffer.size()), &needed)) return false;
+  *startType = config->dwStartType;
   return true;
 }
 

@@ -1,0 +1,61 @@
+#include "journal/pass_journal.h"
+
+#include <algorithm>
+
+#include "driver/pass_plan.h"
+#include "items/net_fix_item.h"
+#include "journal/journal_run.h"
+#include "linkmend/linkmend.h"
+
+namespace QV {
+namespace journal {
+
+PassJournal::PassJournal(JournalStore& store, std::string command, driver::RecordObserver* next)
+    : store_(store), command_(std::move(command)), next_(next) {}
+
+void PassJournal::OnRecord(const report::RecordCopy& record, uint32_t now) {
+  if (next_ != nullptr) next_->OnRecord(record, now);
+}
+
+void PassJournal::OnPassStarting(int32_t mode) {
+  if (next_ != nullptr) next_->OnPassStarting(mode);
+  journaling_ = false;
+  if (!driver::Repairs(mode)) return;
+  JournalEntry entry;
+  std::string error;
+  if (!BeginRun(store_, command_, &entry, &error)) {
+    errors_.push_back(error);
+    return;
+  }
+  runs_.push_back(std::move(entry));
+  journaling_ = true;
+}
+
+void PassJournal::OnPassDone(const report::PassRun& pass) {
+  if (journaling_) {
+    journaling_ = false;
+    std::string error;
+    if (!CompleteRun(store_, PassWriters(pass), &runs_.back(), &error)) errors_.push_back(error);
+  }
+  if (next_ != nullptr) next_->OnPassDone(pass);
+}
+
+std::vector<std::int32_t> PassWriters(const report::PassRun& pass) {
+  std::vector<std::int32_t> writers;
+  if (pass.mode == kModeStrongRepair) return {kStrongRepairWriter};
+  if (pass.mode == kModeRepairAll) {
+    for (std::int32_t id = 0; id < kNetFixItemCount; ++id) writers.push_back(id);
+    return writers;
+  }
+  for (const report::RecordCopy& record : pass.records) {
+    const std::int32_t id = record.result.itemId;
+    if (record.result.kind == kKindRepair && id >= 0 && id < kNetFixItemCount &&
+        std::find(writers.begin(), writers.end(), id) == writers.end()) {
+      writers.push_back(id);
+    }
+  }
+  return writers;
+}
+
+}  // namespace journal
+}  // namespace QV
