@@ -1,5 +1,6 @@
-// The journal around each repairing pass of a command: before the pass every declared place is
-// read and the run written down as pending, after it the run is completed with what changed. It
+// The journal around the repairing passes of a command: before the first one every declared place
+// is read and the run written down as pending, after each one the run is completed with what
+// changed since the command began. It
 // watches the passes as the command driver runs them and hands the records on to another observer.
 #pragma once
 
@@ -22,7 +23,7 @@ class PassJournal final : public driver::RecordObserver {
   void OnPassDone(const report::PassRun& pass) override;
   void OnPassStarting(int32_t mode) override;
 
-  // The runs this command journaled, completed or not.
+  // The run this command journaled (one at most), completed or not.
   const std::vector<JournalEntry>& runs() const { return runs_; }
   // Why a run could not be journaled, one message per failure, each naming the file or folder.
   const std::vector<std::string>& errors() const { return errors_; }
@@ -33,6 +34,9 @@ class PassJournal final : public driver::RecordObserver {
   driver::RecordObserver* next_;
   std::vector<JournalEntry> runs_;
   std::vector<std::string> errors_;
+  JournalEntry open_;                 // the run as begun: every place as read before the first pass
+  std::vector<std::int32_t> writers_;  // the writers of every repairing pass so far
+  bool begun_ = false;
   bool journaling_ = false;
 };
 
