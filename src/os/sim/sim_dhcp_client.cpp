@@ -90,9 +90,12 @@ std::wstring SimDhcpClient::Lease(AdapterInfo* adapter, std::uint32_t* result) {
   return L"leased " + Wide(offer->address) + L"/" + Wide(offer->mask) + L" from " + Wide(offer->server);
 }
 
-std::uint32_t SimDhcpClient::Release(const InterfaceEntry& entry, std::wstring* outcome) {
-  std::optional<AdapterInfo> adapter = network_.FindAdapter(AdapterNameOf(entry));
-  if (!adapter) {
+// The adapter a lease call works on, or why the call changes nothing: no such adapter, the
+// service stopped, or an adapter that does not use DHCP.
+std::uint32_t SimDhcpClient::LeaseAdapter(const InterfaceEntry& entry, std::optional<AdapterInfo>* adapter,
+                                          std::wstring* outcome) {
+  *adapter = network_.FindAdapter(AdapterNameOf(entry));
+  if (!*adapter) {
     *outcome = L"changed nothing: no adapter has this interface";
     return kErrorInvalidParameter;
   }
@@ -100,10 +103,17 @@ std::uint32_t SimDhcpClient::Release(const InterfaceEntry& entry, std::wstring* 
     *outcome = L"changed nothing: the DHCP Client service is not running";
     return kErrorServiceNotActive;
   }
-  if (adapter->dhcpEnabled == 0) {
+  if ((*adapter)->dhcpEnabled == 0) {
     *outcome = L"changed nothing: the adapter does not use DHCP";
     return kErrorInvalidParameter;
   }
+  return kErrorSuccess;
+}
+
+std::uint32_t SimDhcpClient::Release(const InterfaceEntry& entry, std::wstring* outcome) {
+  std::optional<AdapterInfo> adapter;
+  const std::uint32_t refused = LeaseAdapter(entry, &adapter, outcome);
+  if (refused != kErrorSuccess) return refused;
   SetAddress(&*adapter, "0.0.0.0", "0.0.0.0", std::nullopt, std::string());
   network_.UpdateAdapter(*adapter);
   if (!HasStaticDns(adapter->adapterName)) network_.SetDnsServers(adapter->index, {});
@@ -112,19 +122,9 @@ std::uint32_t SimDhcpClient::Release(const InterfaceEntry& entry, std::wstring* 
 }
 
 std::uint32_t SimDhcpClient::Renew(const InterfaceEntry& entry, std::wstring* outcome) {
-  std::optional<AdapterInfo> adapter = network_.FindAdapter(AdapterNameOf(entry));
-  if (!adapter) {
-    *outcome = L"changed nothing: no adapter has this interface";
-    return kErrorInvalidParameter;
-  }
-  if (!ServiceRunning()) {
-    *outcome = L"changed nothing: the DHCP Client service is not running";
-    return kErrorServiceNotActive;
-  }
-  if (adapter->dhcpEnabled == 0) {
-    *outcome = L"changed nothing: the adapter does not use DHCP";
-    return kErrorInvalidParameter;
-  }
+  std::optional<AdapterInfo> adapter;
+  const std::uint32_t refused = LeaseAdapter(entry, &adapter, outcome);
+  if (refused != kErrorSuccess) return refused;
   if (!network_.HasLink(adapter->index)) {
     *outcome = L"changed nothing: the adapter has no link";
     return kErrorNetworkUnreachable;

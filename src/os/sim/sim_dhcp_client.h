@@ -58,6 +58,7 @@ class SimDhcpClient {
   // a lease does not replace.
   bool HasStaticDns(const std::string& adapterName);
   std::optional<Offer> OfferFor(const std::string& adapterName);
+  std::uint32_t LeaseAdapter(const InterfaceEntry& entry, std::optional<AdapterInfo>* adapter, std::wstring* outcome);
 
   SimNetwork& network_;
   SimServices& services_;
