@@ -1,6 +1,7 @@
 // Owners of the Win32 handles linkmend.exe opens: one move-only owner, a traits struct per close
 // function. Closing keeps the caller's last error, so a failure can still be reported after the
-// handle is gone.
+// handle is gone. The module's os::UniqueHandle keeps the last error through the current machine,
+// which this program does not link, so it has an owner of its own over the Win32 calls.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN

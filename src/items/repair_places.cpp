@@ -1,5 +1,7 @@
 #include "items/repair_places.h"
 
+#include <utility>
+
 #include "items/connection/dhcp_service_places.h"
 #include "items/dns/dns_places.h"
 #include "items/hosts/hosts_places.h"
@@ -8,6 +10,23 @@
 #include "items/web/url_test_places.h"
 
 namespace QV {
+
+RepairPlace RegistryPlace(std::int32_t writer, os::RegKey root, std::wstring key, std::vector<std::wstring> values) {
+  RepairPlace place;
+  place.writer = writer;
+  place.root = root;
+  place.key = std::move(key);
+  place.values = std::move(values);
+  return place;
+}
+
+RepairPlace ServicePlace(std::int32_t writer, std::wstring service) {
+  RepairPlace place;
+  place.writer = writer;
+  place.kind = PlaceKind::kService;
+  place.service = std::move(service);
+  return place;
+}
 
 const std::vector<RepairPlace>& DeclaredRepairPlaces() {
   static const std::vector<RepairPlace> places = [] {

@@ -33,6 +33,11 @@ struct RepairPlace {
   bool (*filePath)(std::wstring* path) = nullptr;
 };
 
+// Registry values a repair writes under root\key (every value of the key when values is empty).
+RepairPlace RegistryPlace(std::int32_t writer, os::RegKey root, std::wstring key, std::vector<std::wstring> values);
+// A service whose start type a repair sets.
+RepairPlace ServicePlace(std::int32_t writer, std::wstring service);
+
 // What a repair does that no place can take back: programs it starts, caches it empties.
 struct LastingEffect {
   std::int32_t writer = 0;

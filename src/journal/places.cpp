@@ -41,11 +41,8 @@ std::vector<std::wstring> SubkeyNames(os::RegKey root, const std::wstring& key) 
   std::vector<std::wstring> names;
   os::RegistryKey opened;
   if (opened.Open(root, key, os::kKeyEnumerateSubKeys) != os::kErrorSuccess) return names;
-  std::wstring name;
-  for (std::uint32_t index = 0;
-       os::CurrentMachine().registry().EnumKey(opened.Handle(), index, kRegistryNameChars, &name) == os::kErrorSuccess;
-       ++index) {
-    names.push_back(name);
+  for (os::RegistrySubkeyIterator subkey(opened, kRegistryNameChars); subkey.Valid(); ++subkey) {
+    names.push_back(subkey.Name());
   }
   return names;
 }

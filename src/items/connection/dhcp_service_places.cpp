@@ -5,28 +5,12 @@
 namespace QV {
 
 std::vector<RepairPlace> DhcpServiceRepairPlaces() {
-  RepairPlace adapter;
-  adapter.writer = kItemDhcp;
-  adapter.root = os::HkeyLocalMachine();
-  adapter.key = std::wstring(kTcpipInterfacesKey) + kAnySubkey;
-  adapter.values = {L"EnableDHCP",
-                    L"DefaultGateway",
-                    L"DefaultGatewayMetric",
-                    L"IPAddress",
-                    L"NameServer",
-                    L"IPAutoconfigurationAddress",
-                    L"IPAutoconfigurationMask",
-                    L"IPAutoconfigurationSeed"};
-  RepairPlace dependencies;
-  dependencies.writer = kItemDhcp;
-  dependencies.root = os::HkeyLocalMachine();
-  dependencies.key = kDhcpServiceKey;
-  dependencies.values = {L"DependOnService"};
-  RepairPlace service;
-  service.writer = kItemDhcp;
-  service.kind = PlaceKind::kService;
-  service.service = kDhcpServiceName;
-  return {adapter, dependencies, service};
+  const std::wstring adapterKey = std::wstring(kTcpipInterfacesKey) + kAnySubkey;
+  return {RegistryPlace(kItemDhcp, os::HkeyLocalMachine(), adapterKey,
+                        {L"EnableDHCP", L"DefaultGateway", L"DefaultGatewayMetric", L"IPAddress", L"NameServer",
+                         L"IPAutoconfigurationAddress", L"IPAutoconfigurationMask", L"IPAutoconfigurationSeed"}),
+          RegistryPlace(kItemDhcp, os::HkeyLocalMachine(), kDhcpServiceKey, {L"DependOnService"}),
+          ServicePlace(kItemDhcp, kDhcpServiceName)};
 }
 
 std::vector<LastingEffect> ConnectionLastingEffects() {

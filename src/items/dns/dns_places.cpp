@@ -6,12 +6,8 @@
 namespace QV {
 
 std::vector<RepairPlace> DnsRepairPlaces() {
-  RepairPlace servers;
-  servers.writer = kItemDns;
-  servers.root = os::HkeyLocalMachine();
-  servers.key = std::wstring(kTcpipInterfacesKey) + kAnySubkey;
-  servers.values = {L"NameServer"};
-  return {servers};
+  return {RegistryPlace(kItemDns, os::HkeyLocalMachine(), std::wstring(kTcpipInterfacesKey) + kAnySubkey,
+                        {L"NameServer"})};
 }
 
 std::vector<LastingEffect> DnsLastingEffects() {

@@ -5,16 +5,10 @@
 namespace QV {
 
 std::vector<RepairPlace> ProxyRepairPlaces() {
-  RepairPlace settings;
-  settings.writer = kItemBrowser;
-  settings.root = os::HkeyCurrentUser();
-  settings.key = kInternetSettingsKey;
-  settings.values = {L"ProxyEnable", L"ProxyServer", L"ProxyOverride", L"AutoConfigURL"};
-  RepairPlace connections;
-  connections.writer = kItemBrowser;
-  connections.root = os::HkeyCurrentUser();
-  connections.key = kInternetConnectionsKey;
-  return {settings, connections};
+  return {RegistryPlace(kItemBrowser, os::HkeyCurrentUser(), kInternetSettingsKey,
+                        {L"ProxyEnable", L"ProxyServer", L"ProxyOverride", L"AutoConfigURL"}),
+          // Every connection's options: no value names means every value of the key.
+          RegistryPlace(kItemBrowser, os::HkeyCurrentUser(), kInternetConnectionsKey, {})};
 }
 
 std::vector<LastingEffect> ProxyLastingEffects() {

@@ -5,12 +5,8 @@
 namespace QV {
 
 std::vector<RepairPlace> StrongRepairPlaces() {
-  RepairPlace adapter;
-  adapter.writer = kStrongRepairWriter;
-  adapter.root = os::HkeyLocalMachine();
-  adapter.key = std::wstring(kTcpipInterfacesKey) + kAnySubkey;
-  adapter.values = {L"EnableDHCP", L"NameServer"};
-  return {adapter};
+  return {RegistryPlace(kStrongRepairWriter, os::HkeyLocalMachine(), std::wstring(kTcpipInterfacesKey) + kAnySubkey,
+                        {L"EnableDHCP", L"NameServer"})};
 }
 
 std::vector<LastingEffect> StrongRepairLastingEffects() {
