@@ -20,6 +20,10 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(xml_depth data_file log_config config_store anti_hijack hosts text_file netsh_name)
 fi
 mkdir -p "$build/findings"
+# Recording the allocation stack of every block costs the file targets a sixth to a fifth of
+# their time. A finding's report still names the faulting stack; to see where its memory was
+# allocated and freed, run the input again with ASAN_OPTIONS=malloc_context_size=30.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0}"
 status=0
 for target in "${targets[@]}"; do
   # New inputs go to a working corpus in the build tree; the seeds stay as they are.

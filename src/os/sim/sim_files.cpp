@@ -125,6 +125,18 @@ bool SimFiles::ResolveLocked(const std::wstring& path, Resolved* resolved) {
   }
   resolved->root = parts.empty();
   resolved->parent = real;
+  // Most paths are spelled as stored: when the whole path is there, every name on its way is too,
+  // and one look spares a look (and a directory listing) per name.
+  if (!parts.empty()) {
+    std::string exact = real;
+    for (const std::string& name : parts) exact += "/" + name;
+    if (store_->Stat(exact, false).exists) {
+      resolved->parent = exact.substr(0, exact.size() - parts.back().size() - 1);
+      resolved->name = parts.back();
+      resolved->real = std::move(exact);
+      return true;
+    }
+  }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string component = parts[i];
     if (!store_->Stat(real + "/" + component, false).exists) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "os/sim/sim_call_log.h"
 #include "os/network.h"
 
 namespace os {
@@ -111,14 +112,14 @@ class SimNetwork final : public Network {
   std::map<std::wstring, Device> devices_;
   std::map<std::uintptr_t, std::wstring> deviceHandles_;
   std::uintptr_t next_ = 0x9000;
-  std::vector<std::uint32_t> bestInterfaceQueries_;
-  std::vector<std::uint32_t> adaptersInfoBufferSizes_;
-  std::vector<std::uint32_t> ifEntryQueries_;
-  std::vector<std::uint32_t> interfaceInfoBufferSizes_;
-  std::vector<std::wstring> friendlyNameQueries_;
+  CallLog<std::uint32_t> bestInterfaceQueries_;
+  CallLog<std::uint32_t> adaptersInfoBufferSizes_;
+  CallLog<std::uint32_t> ifEntryQueries_;
+  CallLog<std::uint32_t> interfaceInfoBufferSizes_;
+  CallLog<std::wstring> friendlyNameQueries_;
   std::size_t friendlyNameWithoutServer_ = 0;
-  std::vector<DeviceOpen> deviceOpens_;
-  std::vector<std::uint32_t> deviceQueries_;
+  CallLog<DeviceOpen> deviceOpens_;
+  CallLog<std::uint32_t> deviceQueries_;
 
  public:
   // --- ARP and DHCP lease calls ---
@@ -144,7 +145,7 @@ class SimNetwork final : public Network {
  private:
   std::vector<std::uint32_t> arpNeighbours_;
   std::deque<std::uint32_t> arpResults_;
-  std::vector<ArpRequest> arpRequests_;
+  CallLog<ArpRequest> arpRequests_;
   std::vector<std::wstring> leaseCalls_;
   std::uint32_t leaseError_ = kErrorSuccess;
   std::uint32_t LeaseCall(bool renew, const InterfaceEntry& entry);
@@ -166,7 +167,7 @@ class SimNetwork final : public Network {
  private:
   std::map<std::uint32_t, std::vector<std::string>> dnsServers_;
   std::map<std::uint32_t, std::uint32_t> perAdapterInfoErrors_;
-  std::vector<std::uint32_t> perAdapterInfoBufferSizes_;
+  CallLog<std::uint32_t> perAdapterInfoBufferSizes_;
   std::size_t dnsCacheFlushes_ = 0;
   // ---- end of DNS item ----
 

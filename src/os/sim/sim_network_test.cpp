@@ -9,6 +9,21 @@ namespace os {
 namespace sim {
 namespace {
 
+// A machine kept for a long run records only the latest calls, oldest first.
+TEST(SimNetworkTest, CallRecordsKeepTheLatestCalls) {
+  ScopedMachineForTesting machine;
+  SimNetwork& network = machine->sim_network();
+  const std::size_t kept = CallLog<std::wstring>::kKept;
+  std::wstring name;
+  for (std::size_t i = 0; i < kept + 2; ++i) {
+    network.MprConfigGetFriendlyName(nullptr, L"{" + std::to_wstring(i) + L"}", 512, &name);
+  }
+  const std::vector<std::wstring> queries = network.friendlyNameQueries();
+  ASSERT_EQ(kept, queries.size());
+  EXPECT_EQ(L"{2}", queries.front());
+  EXPECT_EQ(L"{" + std::to_wstring(kept + 1) + L"}", queries.back());
+}
+
 TEST(SimNetworkTest, DevicesOpenPerPathAndAnswerTheirOids) {
   ScopedMachineForTesting machine;
   SimNetwork& network = machine->sim_network();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "os/sim/sim_call_log.h"
 #include "os/registry.h"
 
 namespace os {
@@ -91,7 +92,7 @@ class SimRegistry final : public Registry {
   std::map<Path, std::uint32_t> denied_;
   std::map<std::pair<Path, std::wstring>, std::uint32_t> failedQueries_;
   std::map<Path, std::uint32_t> failedWrites_;
-  std::vector<std::wstring> writes_;
+  CallLog<std::wstring> writes_;
 };
 
 }  // namespace sim

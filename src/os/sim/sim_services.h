@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "os/sim/sim_call_log.h"
 #include "os/services.h"
 
 namespace os {
@@ -83,7 +84,7 @@ class SimServices final : public Services {
   std::map<Call, std::uint32_t> refusals_;
   std::map<std::uintptr_t, OpenHandle> handles_;
   std::uintptr_t next_ = 0x5000;
-  std::vector<std::wstring> calls_;
+  CallLog<std::wstring> calls_;
 };
 
 }  // namespace sim

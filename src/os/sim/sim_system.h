@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "os/sim/sim_call_log.h"
 #include "os/system.h"
 
 namespace os {
@@ -130,7 +131,7 @@ class SimSystem final : public ProcessServices {
   std::set<std::string> failing_;
   std::set<std::wstring> failingLoads_;
   std::set<std::string> raising_;
-  std::vector<std::string> calls_;
+  CallLog<std::string> calls_;
   std::set<std::uintptr_t> allocations_;
   std::uintptr_t nextAllocation_ = 0x900000;
   std::map<const void*, Descriptor> descriptors_;

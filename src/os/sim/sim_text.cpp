@@ -255,18 +255,32 @@ std::int32_t SimText::DetectInputCodepage(ComObject multiLanguage2, std::uint32_
       capacity <= 0 || codePages == nullptr) {
     return kEInvalidArg;
   }
-  std::optional<std::vector<std::uint32_t>> fixed;
+  std::string input(bytes, static_cast<std::size_t>(length));
+  std::optional<std::vector<std::uint32_t>> found;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    inputDetections_.push_back({std::string(bytes, static_cast<std::size_t>(length)), preferredCodePage, capacity});
-    fixed = inputCodePages_;
+    inputDetections_.push_back({input, preferredCodePage, capacity});
+    found = inputCodePages_;
+    if (!found) {
+      auto same = std::find_if(detected_.begin(), detected_.end(),
+                               [&input](const Detected& entry) { return entry.bytes == input; });
+      if (same != detected_.end()) {
+        found = same->codePages;
+        std::rotate(detected_.begin(), same, same + 1);
+      }
+    }
   }
-  std::vector<std::uint32_t> found = fixed ? *fixed : IcuCandidates(bytes, length);
-  if (found.empty()) return kEFail;
-  auto preferred = std::find(found.begin(), found.end(), preferredCodePage);
-  if (preferredCodePage != 0 && preferred != found.end()) std::rotate(found.begin(), preferred, preferred + 1);
-  if (found.size() > static_cast<std::size_t>(capacity)) found.resize(static_cast<std::size_t>(capacity));
-  *codePages = found;
+  if (!found) {
+    found = IcuCandidates(bytes, length);
+    std::lock_guard<std::mutex> hold(lock_);
+    if (detected_.size() == kRememberedDetections) detected_.pop_back();
+    detected_.insert(detected_.begin(), Detected{std::move(input), *found});
+  }
+  if (found->empty()) return kEFail;
+  auto preferred = std::find(found->begin(), found->end(), preferredCodePage);
+  if (preferredCodePage != 0 && preferred != found->end()) std::rotate(found->begin(), preferred, preferred + 1);
+  if (found->size() > static_cast<std::size_t>(capacity)) found->resize(static_cast<std::size_t>(capacity));
+  *codePages = std::move(*found);
   return kSOk;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include <unicode/ucnv.h>
 
+#include "os/sim/sim_call_log.h"
 #include "os/text.h"
 
 namespace os {
@@ -48,7 +50,8 @@ class SimText final : public Text {
   // empty list makes the detection fail (E_FAIL).
   void SetInputCodePages(const std::optional<std::vector<std::uint32_t>>& codePages);
 
-  // Inspection: every input detection made, as the bytes it saw and its preferred code page.
+  // Inspection: the latest input detections made, as the bytes each saw and its preferred code
+  // page (fewer than other call logs keep: each holds a whole input).
   struct InputDetection {
     std::string bytes;
     std::uint32_t preferredCodePage;
@@ -67,7 +70,16 @@ class SimText final : public Text {
   std::mutex lock_;
   std::optional<std::vector<std::uint32_t>> inputCodePages_;
   std::optional<std::uint32_t> refusedCodePage_;
-  std::vector<InputDetection> inputDetections_;
+  CallLog<InputDetection, 64> inputDetections_;
+  // ICU's answers for the bytes detected last, most recent first: a text is read twice per
+  // detection (the preferred code page alone, then every candidate) and read again after each
+  // rewrite, and ICU's statistics are the costliest step of a read.
+  struct Detected {
+    std::string bytes;
+    std::vector<std::uint32_t> codePages;
+  };
+  static constexpr std::size_t kRememberedDetections = 4;
+  std::vector<Detected> detected_;
 };
 
 }  // namespace sim

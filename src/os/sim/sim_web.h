@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "os/sim/sim_call_log.h"
 #include "os/web.h"
 
 namespace os {
@@ -94,7 +95,7 @@ class SimWeb final : public Web {
   std::uintptr_t next_ = 0x5000;
   std::vector<OpenCall> opens_;
   std::vector<std::wstring> requests_;
-  std::vector<std::wstring> proxyQueries_;
+  CallLog<std::wstring> proxyQueries_;
   std::vector<AutoProxyOptions> proxyOptions_;
   std::vector<std::string> closed_;
 };
