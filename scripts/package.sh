@@ -4,7 +4,8 @@
 # headers include/linkmend/*.h and SHA256SUMS, under one folder linkmend-<version>-win32/.
 # The same sources give the same bytes: the PE files carry no link time (--no-insert-timestamp)
 # and are stripped by the linker, and every zip entry has the time of the last commit, fixed
-# permissions and a fixed place in the order. Prints the size of the stripped Linkmend.dll.
+# permissions and a fixed place in the order. Prints the size of the stripped Linkmend.dll and
+# fails when it is over its goal.
 # Usage: scripts/package.sh [BUILD_DIR]   (default build/package; a release build without tests)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -66,3 +67,6 @@ awk -v b="$dll_bytes" -v g="$goal" 'BEGIN {
   printf "package: Linkmend.dll stripped: %d bytes (%.2f MB; goal at most %.2f MB: %s)\n",
          b, b / 1e6, g / 1e6, (b <= g ? "met" : "NOT met") }'
 echo "package: $zip ($(stat -c %s "$zip") bytes)"
+# A DLL over its size goal fails the package step (and with it CI): one stream in the module's
+# link brings back the C++ library's locale support, most of the DLL (bench/README.md).
+[ "$dll_bytes" -le "$goal" ] || { echo "package: Linkmend.dll is over its size goal"; exit 1; }

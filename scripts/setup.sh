@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ make pkg-config
           wine wine32:i386
           librapidxml-dev libjsoncpp-dev libicu-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          python3 iproute2 nftables util-linux dpkg-dev
+          python3 iproute2 nftables util-linux dpkg-dev patch
           clang libclang-rt-14-dev
           clang-tools-14 lld llvm)
 
@@ -28,11 +28,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# JsonCpp for the mingw build: a static library compiled from Debian's own source package.
-# Built for size like the DLL's own code (cmake/Size.cmake); the stamp names the flags, so a
-# library built with other flags is built again.
+# JsonCpp for the mingw build: a static library compiled from Debian's own source package, with
+# cmake/jsoncpp-streams-apart.patch applied: the functions that read or write a standard stream
+# go to objects of their own and numbers are read without a stream, so that Linkmend.dll, which
+# only reads JSON from memory, links no stream (with a static libstdc++ the first stream brings
+# every locale facet, most of the DLL). Built for size like the DLL's own code
+# (cmake/Size.cmake). The stamp names the flags and the patch, so a library built with other
+# flags or another patch is built again.
 jsoncpp_mingw="$deps/jsoncpp-mingw"
-jsoncpp_flags="MinSizeRel -ffunction-sections -fdata-sections"
+jsoncpp_patch="$root/cmake/jsoncpp-streams-apart.patch"
+jsoncpp_flags="MinSizeRel -ffunction-sections -fdata-sections patch $(sha256sum <"$jsoncpp_patch" | cut -d' ' -f1)"
 if [ ! -f "$jsoncpp_mingw/lib/cmake/jsoncpp/jsoncppConfig.cmake" ] \
    || [ "$(cat "$jsoncpp_mingw/linkmend-build-flags" 2>/dev/null)" != "$jsoncpp_flags" ]; then
   echo "setup: building JsonCpp for i686 mingw"
@@ -47,6 +52,7 @@ if [ ! -f "$jsoncpp_mingw/lib/cmake/jsoncpp/jsoncppConfig.cmake" ] \
   rm -rf "$work" && mkdir -p "$work"
   (cd "$work" && apt-get source -qq --download-only libjsoncpp >/dev/null 2>&1 \
      && dpkg-source -x --no-check ./*.dsc src >/dev/null)
+  patch -d "$work/src" -p1 --quiet --forward <"$jsoncpp_patch"
   cmake -S "$work/src" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_CXX_FLAGS="-ffunction-sections -fdata-sections" \
