@@ -192,9 +192,28 @@ class MemoryFileStore final : public SimFileStore {
     std::string target;                 // a link's target path
   };
 
+  // Paths are compared and searched character by character, without memcmp or memchr: under a
+  // fuzzer every call of those is intercepted and recorded, and path lookups make most of them.
   static bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      if (text[i] != prefix[i]) return false;
+    }
+    return true;
   }
+
+  // Byte order, as std::string's own.
+  struct PathLess {
+    bool operator()(const std::string& left, const std::string& right) const {
+      const std::size_t common = left.size() < right.size() ? left.size() : right.size();
+      for (std::size_t i = 0; i < common; ++i) {
+        const auto l = static_cast<unsigned char>(left[i]);
+        const auto r = static_cast<unsigned char>(right[i]);
+        if (l != r) return l < r;
+      }
+      return left.size() < right.size();
+    }
+  };
 
   static std::string Parent(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -254,17 +273,22 @@ class MemoryFileStore final : public SimFileStore {
   }
 
   static bool IsPlain(const std::string& path) {
-    if (path.back() == '/' || path.find("//") != std::string::npos) return false;
-    for (std::size_t at = path.find("/."); at != std::string::npos; at = path.find("/.", at + 1)) {
-      const std::size_t end = path.find('/', at + 1);
-      const std::size_t length = (end == std::string::npos ? path.size() : end) - at - 1;
-      if (length == 1 || (length == 2 && path[at + 2] == '.')) return false;
+    if (path.back() == '/') return false;
+    std::size_t start = 0;  // of the current component, after its '/'
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+      if (i < path.size() && path[i] != '/') continue;
+      if (i > 0) {
+        const std::size_t length = i - start;
+        if (length == 0) return false;  // "//"
+        if (path[start] == '.' && (length == 1 || (length == 2 && path[start + 1] == '.'))) return false;
+      }
+      start = i + 1;
     }
     return true;
   }
 
   const std::string root_ = "/linkmend-sim-memory";
-  std::map<std::string, Node> nodes_;
+  std::map<std::string, Node, PathLess> nodes_;
   std::size_t links_ = 0;  // symbolic links in the store
 };
 
