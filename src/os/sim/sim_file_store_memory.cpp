@@ -1,5 +1,8 @@
 // The simulated machine's files in memory: no system call per file operation, so runs that go
 // through the files many thousand times a second (fuzzing) are not bound by the real disk.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "os/sim/sim_file_store.h"
@@ -202,11 +205,26 @@ class MemoryFileStore final : public SimFileStore {
     return true;
   }
 
-  // Byte order, as std::string's own.
+  // Byte order, as std::string's own; eight bytes at a time, as the paths of a store share long
+  // beginnings.
   struct PathLess {
+    static std::uint64_t Word(const char* bytes) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      word = __builtin_bswap64(word);
+#endif
+      return word;
+    }
     bool operator()(const std::string& left, const std::string& right) const {
       const std::size_t common = left.size() < right.size() ? left.size() : right.size();
-      for (std::size_t i = 0; i < common; ++i) {
+      std::size_t i = 0;
+      for (; i + 8 <= common; i += 8) {
+        const std::uint64_t l = Word(left.data() + i);
+        const std::uint64_t r = Word(right.data() + i);
+        if (l != r) return l < r;
+      }
+      for (; i < common; ++i) {
         const auto l = static_cast<unsigned char>(left[i]);
         const auto r = static_cast<unsigned char>(right[i]);
         if (l != r) return l < r;

@@ -125,19 +125,26 @@ bool SimFiles::ResolveLocked(const std::wstring& path, Resolved* resolved) {
   }
   resolved->root = parts.empty();
   resolved->parent = real;
-  // Most paths are spelled as stored: when the whole path is there, every name on its way is too,
-  // and one look spares a look (and a directory listing) per name.
+  // Most paths are spelled as stored: when the whole path (or all of it but its last name, for a
+  // file not there yet) is there as spelled, every name on its way is too, and one look spares a
+  // look (and a directory listing) per name.
+  std::size_t first = 0;  // the first name still to look up
   if (!parts.empty()) {
-    std::string exact = real;
-    for (const std::string& name : parts) exact += "/" + name;
+    std::string parent = real;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent += "/" + parts[i];
+    const std::string exact = parent + "/" + parts.back();
     if (store_->Stat(exact, false).exists) {
-      resolved->parent = exact.substr(0, exact.size() - parts.back().size() - 1);
+      resolved->parent = parent;
       resolved->name = parts.back();
-      resolved->real = std::move(exact);
+      resolved->real = exact;
       return true;
     }
+    if (parts.size() > 1 && store_->Stat(parent, false).exists) {
+      real = parent;
+      first = parts.size() - 1;
+    }
   }
-  for (std::size_t i = 0; i < parts.size(); ++i) {
+  for (std::size_t i = first; i < parts.size(); ++i) {
     std::string component = parts[i];
     if (!store_->Stat(real + "/" + component, false).exists) {
       // Find the stored spelling of the name.
