@@ -155,6 +155,20 @@ TEST_F(FilesContractTest, AttributesOfFilesAndDirectories) {
   EXPECT_TRUE(files().DeleteFile(Path(L"f.txt")));
 }
 
+TEST_F(FilesContractTest, PathsNameFilesAsTheKernelResolvesThem) {
+  ASSERT_TRUE(files().CreateDirectory(Path(L"Dir")));
+  Write(Path(L"Dir\\caf\u00E9 \u4E2D.txt"), "u");
+  // "." and ".." components, forward slashes, repeated separators and another case of the folder.
+  EXPECT_EQ("u", Read(Path(L"dir\\.\\..\\DIR//caf\u00E9 \u4E2D.txt")));
+  EXPECT_EQ("u", Read(Path(L"none\\..\\Dir\\caf\u00E9 \u4E2D.txt")));
+  // A new file named through another case of its folder lands in the stored folder.
+  Write(Path(L"DIR\\new.txt"), "n");
+  EXPECT_EQ((std::vector<std::wstring>{L".", L"..", L"caf\u00E9 \u4E2D.txt", L"new.txt"}), List(Path(L"Dir\\*")));
+  // A missing name under a folder spelt in another case.
+  EXPECT_EQ(os::kInvalidFileAttributes, files().GetFileAttributes(Path(L"dIR\\other.txt")));
+  EXPECT_EQ(os::kErrorFileNotFound, sync().GetLastError());
+}
+
 TEST_F(FilesContractTest, DirectoriesOpenOnlyWithBackupSemantics) {
   EXPECT_TRUE(files().CreateDirectory(Path(L"d")));
   EXPECT_FALSE(files().CreateDirectory(Path(L"d")));

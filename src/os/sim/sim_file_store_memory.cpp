@@ -22,14 +22,15 @@ class MemoryFileStore final : public SimFileStore {
 
   StoreEntry Stat(const std::string& path, bool followLink) override {
     StoreEntry entry;
-    std::string resolved;
-    if (!Resolve(path, followLink, &resolved)) return entry;
-    if (resolved == root_) {
+    std::string scratch;
+    const std::string* resolved = Look(path, followLink, &scratch);
+    if (resolved == nullptr) return entry;
+    if (*resolved == root_) {
       entry.exists = entry.directory = true;
       entry.links = 1;
       return entry;
     }
-    auto found = nodes_.find(resolved);
+    auto found = nodes_.find(*resolved);
     if (found == nodes_.end()) return entry;
     const Node& node = found->second;
     entry.exists = true;
@@ -250,10 +251,21 @@ class MemoryFileStore final : public SimFileStore {
   }
 
   Node* FindFile(const std::string& path) {
-    std::string resolved;
-    if (!Resolve(path, true, &resolved)) return nullptr;
-    auto found = nodes_.find(resolved);
+    std::string scratch;
+    const std::string* resolved = Look(path, true, &scratch);
+    if (resolved == nullptr) return nullptr;
+    auto found = nodes_.find(*resolved);
     return found != nodes_.end() && found->second.kind == Node::kFile ? &found->second : nullptr;
+  }
+
+  // The resolved path without a copy where none is needed: path itself when it is plain and the
+  // store holds no links, else Resolve's answer in scratch; null where Resolve fails.
+  const std::string* Look(const std::string& path, bool followLast, std::string* scratch) {
+    if (links_ == 0 && StartsWith(path, root_) && (path.size() == root_.size() || path[root_.size()] == '/') &&
+        IsPlain(path)) {
+      return &path;
+    }
+    return Resolve(path, followLast, scratch) ? scratch : nullptr;
   }
 
   // The path with the links on its way resolved (and the last one with followLast); "." and ".."

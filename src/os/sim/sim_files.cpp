@@ -53,6 +53,17 @@ bool Matches(const std::string& pattern, const std::string& name) {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// Appends a name of a path in UTF-8: its characters as they are when all are ASCII.
+void AppendName(const wchar_t* name, std::size_t length, std::string* out) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (static_cast<std::uint32_t>(name[i]) >= 0x80) {
+      out->append(EncodeUtf8(std::wstring(name, length)));
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < length; ++i) out->push_back(static_cast<char>(name[i]));
+}
+
 bool IsUnder(const std::string& path, const std::string& root) {
   return path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
 }
@@ -101,67 +112,88 @@ bool SimFiles::Succeed() {
 }
 
 bool SimFiles::ResolveLocked(const std::wstring& path, Resolved* resolved) {
-  std::wstring rest = path;
-  if (rest.compare(0, 4, L"\\\\?\\") == 0) rest = rest.substr(4);
-  if (rest.size() < 2 || rest[1] != L':' || !std::iswalpha(rest[0]) || (rest.size() > 2 && !IsSeparator(rest[2]))) {
+  const std::size_t skip = path.compare(0, 4, L"\\\\?\\") == 0 ? 4 : 0;
+  const wchar_t* rest = path.data() + skip;
+  const std::size_t size = path.size() - skip;
+  if (size < 2 || rest[1] != L':' || !std::iswalpha(rest[0]) || (size > 2 && !IsSeparator(rest[2]))) {
     return false;  // UNC, relative and device paths are not on the simulated disk
   }
-  const char drive = static_cast<char>(std::towupper(rest[0]));
-  std::string real = root_ + "/" + drive;
-  std::vector<std::string> parts;
-  std::wstring part;
-  resolved->trailingSeparator = rest.size() > 3 && IsSeparator(rest.back());
-  for (std::size_t i = 2; i <= rest.size(); ++i) {
-    if (i == rest.size() || IsSeparator(rest[i])) {
-      if (part == L"..") {
-        if (!parts.empty()) parts.pop_back();
-      } else if (!part.empty() && part != L".") {
-        parts.push_back(EncodeUtf8(part));
+  // The path as spelled on the store: the drive's folder, then each name in UTF-8, with "." and
+  // ".." applied; starts holds where each name begins in it.
+  std::string real;
+  real.reserve(root_.size() + 2 + 2 * size);
+  real += root_;
+  real += '/';
+  real += static_cast<char>(std::towupper(rest[0]));
+  const std::size_t drive = real.size();
+  std::vector<std::size_t> starts;
+  starts.reserve(16);
+  resolved->trailingSeparator = size > 3 && IsSeparator(rest[size - 1]);
+  for (std::size_t i = 2; i < size;) {
+    std::size_t end = i;
+    while (end < size && !IsSeparator(rest[end])) ++end;
+    const std::size_t length = end - i;
+    if (length == 2 && rest[i] == L'.' && rest[i + 1] == L'.') {
+      if (!starts.empty()) {
+        real.resize(starts.back() - 1);
+        starts.pop_back();
       }
-      part.clear();
-    } else {
-      part += rest[i];
+    } else if (length != 0 && !(length == 1 && rest[i] == L'.')) {
+      real += '/';
+      starts.push_back(real.size());
+      AppendName(rest + i, length, &real);
     }
+    i = end + 1;
   }
-  resolved->root = parts.empty();
-  resolved->parent = real;
+  resolved->root = starts.empty();
+  if (starts.empty()) {
+    resolved->parent = real;
+    resolved->real = std::move(real);
+    return true;
+  }
   // Most paths are spelled as stored: when the whole path (or all of it but its last name, for a
   // file not there yet) is there as spelled, every name on its way is too, and one look spares a
   // look (and a directory listing) per name.
+  const std::size_t last = starts.back();
+  if (store_->Stat(real, false).exists) {
+    resolved->parent.assign(real, 0, last - 1);
+    resolved->name.assign(real, last, std::string::npos);
+    resolved->real = std::move(real);
+    return true;
+  }
   std::size_t first = 0;  // the first name still to look up
-  if (!parts.empty()) {
-    std::string parent = real;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent += "/" + parts[i];
-    const std::string exact = parent + "/" + parts.back();
-    if (store_->Stat(exact, false).exists) {
-      resolved->parent = parent;
-      resolved->name = parts.back();
-      resolved->real = exact;
-      return true;
-    }
-    if (parts.size() > 1 && store_->Stat(parent, false).exists) {
-      real = parent;
-      first = parts.size() - 1;
+  std::string walked(real, 0, drive);
+  if (starts.size() > 1) {
+    std::string parent(real, 0, last - 1);
+    if (store_->Stat(parent, false).exists) {
+      walked = std::move(parent);
+      first = starts.size() - 1;
     }
   }
-  for (std::size_t i = first; i < parts.size(); ++i) {
-    std::string component = parts[i];
-    if (!store_->Stat(real + "/" + component, false).exists) {
+  resolved->parent = walked;
+  for (std::size_t i = first; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : real.size();
+    std::string component(real, starts[i], end - starts[i]);
+    // The whole path as spelled was looked up above.
+    const bool spelledMissing = i + 1 == starts.size() && i == first && first != 0;
+    if (spelledMissing || !store_->Stat(walked + "/" + component, false).exists) {
       // Find the stored spelling of the name.
-      for (const std::string& name : store_->List(real)) {
-        if (Fold(name) == Fold(component)) {
+      const std::string folded = Fold(component);
+      for (const std::string& name : store_->List(walked)) {
+        if (Fold(name) == folded) {
           component = name;
           break;
         }
       }
     }
-    if (i + 1 == parts.size()) {
-      resolved->parent = real;
+    if (i + 1 == starts.size()) {
+      resolved->parent = walked;
       resolved->name = component;
     }
-    real += "/" + component;
+    walked += '/';
+    walked += component;
   }
-  resolved->real = real;
+  resolved->real = std::move(walked);
   return true;
 }
 

@@ -23,6 +23,20 @@ std::vector<std::wstring> Split(const std::wstring& path) {
   return segments;
 }
 
+// Appends the names of a key path to segments, folded as the registry compares them.
+void AppendFoldedSegments(const std::wstring& path, std::vector<std::wstring>* segments) {
+  std::size_t at = 0;
+  while (at < path.size()) {
+    std::size_t end = path.find(L'\\', at);
+    if (end == std::wstring::npos) end = path.size();
+    if (end > at) {
+      segments->emplace_back(path, at, end - at);
+      FoldNameInPlace(&segments->back());
+    }
+    at = end + 1;
+  }
+}
+
 int RootIndex(RegKey root) {
   if (root == HkeyLocalMachine()) return 0;
   if (root == HkeyCurrentUser()) return 1;
@@ -37,9 +51,8 @@ struct SimRegistry::Node {
   std::vector<std::pair<std::wstring, RegValue>> values;   // in creation order
 
   std::pair<std::wstring, RegValue>* FindValue(const std::wstring& valueName) {
-    const std::wstring folded = FoldName(valueName);
     for (auto& value : values) {
-      if (FoldName(value.first) == folded) return &value;
+      if (SameFoldedName(value.first, valueName)) return &value;
     }
     return nullptr;
   }
@@ -54,7 +67,7 @@ SimRegistry::~SimRegistry() = default;
 
 SimRegistry::Path SimRegistry::RootPath(RegKey root, const std::wstring& path) {
   Path result{RootIndex(root), {}};
-  for (const std::wstring& segment : Split(path)) result.second.push_back(FoldName(segment));
+  AppendFoldedSegments(path, &result.second);
   return result;
 }
 
@@ -121,8 +134,10 @@ std::wstring SimRegistry::DescribeLocked(const Path& path, const std::wstring& n
 
 std::uint32_t SimRegistry::ReadLocked(const Path& path, const std::wstring& name, std::uint32_t maxBytes,
                                       RegValue* value) {
-  auto failure = failedQueries_.find({path, FoldName(name)});
-  if (failure != failedQueries_.end()) return failure->second;
+  if (!failedQueries_.empty()) {
+    auto failure = failedQueries_.find({path, FoldName(name)});
+    if (failure != failedQueries_.end()) return failure->second;
+  }
   Node* node = FindLocked(path);
   if (node == nullptr) return kErrorKeyDeleted;
   auto* entry = node->FindValue(name);
@@ -155,7 +170,7 @@ std::uint32_t SimRegistry::ResolveLocked(RegKey parent, const std::wstring& subK
   std::uint32_t access = 0;
   const std::uint32_t result = BaseLocked(parent, path, &access);
   if (result != kErrorSuccess) return result;
-  for (const std::wstring& segment : Split(subKey)) path->second.push_back(FoldName(segment));
+  AppendFoldedSegments(subKey, &path->second);
   return kErrorSuccess;
 }
 

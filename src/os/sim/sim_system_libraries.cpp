@@ -20,11 +20,22 @@ std::wstring LibraryKey(const std::wstring& name) {
   return key;
 }
 
+// Whether a library's name is the one of key (a LibraryKey), without building the name's key.
+bool IsLibrary(const std::wstring& name, const std::wstring& key) {
+  const bool bare = name.find(L'.') == std::wstring::npos;
+  if (name.size() + (bare ? 4 : 0) != key.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (FoldChar(name[i]) != key[i]) return false;
+  }
+  return !bare || key.compare(name.size(), 4, L".DLL") == 0;
+}
+
 }  // namespace
 
 SimSystem::Library* SimSystem::FindLibraryLocked(const std::wstring& name) {
+  const std::wstring key = LibraryKey(name);
   for (Library& library : libraries_) {
-    if (LibraryKey(library.name) == LibraryKey(name)) return &library;
+    if (IsLibrary(library.name, key)) return &library;
   }
   return nullptr;
 }

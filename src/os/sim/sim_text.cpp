@@ -55,36 +55,46 @@ UConverter* OpenCodePage(std::uint32_t codePage) {
 
 // Wide text as UTF-16 units: wchar_t is UTF-32 off Windows. Lone surrogates stay as they are.
 std::u16string ToUtf16(const wchar_t* text, int length) {
-  std::u16string units;
-  units.reserve(static_cast<std::size_t>(length));
+  std::size_t size = 0;
+  for (int i = 0; i < length; ++i) {
+    const std::uint32_t c = static_cast<std::uint32_t>(text[i]);
+    size += c > 0xFFFF && c <= 0x10FFFF ? 2 : 1;
+  }
+  std::u16string units(size, u'\0');
+  char16_t* out = &units[0];
   for (int i = 0; i < length; ++i) {
     const std::uint32_t c = static_cast<std::uint32_t>(text[i]);
     if (c > 0x10FFFF) {
-      units.push_back(u'\xFFFD');
+      *out++ = u'\xFFFD';
     } else if (c > 0xFFFF) {
-      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      *out++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-      units.push_back(static_cast<char16_t>(c));
+      *out++ = static_cast<char16_t>(c);
     }
   }
   return units;
 }
 
 std::wstring FromUtf16(const std::u16string& units) {
-  std::wstring text;
-  text.reserve(units.size());
-  if (sizeof(wchar_t) == 2) {
-    for (char16_t unit : units) text.push_back(static_cast<wchar_t>(unit));
-    return text;
+  const char16_t* in = units.data();
+  const std::size_t count = units.size();
+  auto pairAt = [in, count](std::size_t i) {
+    return sizeof(wchar_t) != 2 && in[i] >= 0xD800 && in[i] < 0xDC00 && i + 1 < count && in[i + 1] >= 0xDC00 &&
+           in[i + 1] < 0xE000;
+  };
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i, ++size) {
+    if (pairAt(i)) ++i;
   }
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t unit = units[i];
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
+  std::wstring text(size, L'\0');
+  wchar_t* out = &text[0];
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pairAt(i)) {
+      *out++ = static_cast<wchar_t>(0x10000 + ((in[i] - 0xD800) << 10) + (in[i + 1] - 0xDC00));
       ++i;
     } else {
-      text.push_back(static_cast<wchar_t>(unit));
+      *out++ = static_cast<wchar_t>(in[i]);
     }
   }
   return text;
@@ -210,12 +220,19 @@ struct DetectorCloser {
   void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
 };
 
-// The code pages ICU's detector finds for bytes, most confident first, without repeats.
+// The code pages ICU's detector finds for bytes, most confident first, without repeats. Each
+// thread keeps the detector it opened (setting a text starts a new detection).
 std::vector<std::uint32_t> IcuCandidates(const char* bytes, int length) {
   std::vector<std::uint32_t> codePages;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UCharsetDetector, DetectorCloser> detector(ucsdet_open(&status));
-  if (U_FAILURE(status)) return codePages;
+  thread_local std::unique_ptr<UCharsetDetector, DetectorCloser> detector;
+  if (!detector) {
+    detector.reset(ucsdet_open(&status));
+    if (U_FAILURE(status)) {
+      detector.reset();
+      return codePages;
+    }
+  }
   ucsdet_setText(detector.get(), bytes, length, &status);
   int32_t found = 0;
   const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &found, &status);
@@ -232,16 +249,24 @@ std::vector<std::uint32_t> IcuCandidates(const char* bytes, int length) {
   return codePages;
 }
 
-// Whether the code page holds every character of units, without substitutes or best fits.
+// Whether the code page holds every character of units, without substitutes or best fits. Each
+// thread keeps the strict converters it opened.
 bool HoldsText(std::uint32_t codePage, const std::u16string& units) {
   if (codePage == 1200 || codePage == 1201 || codePage == kCodePageUtf8) return true;
+  thread_local std::map<std::uint32_t, Converter> strict;
+  auto found = strict.find(codePage);
+  if (found == strict.end()) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(IcuName(codePage).c_str(), &status));
+    if (U_FAILURE(status)) return false;
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFallback(converter.get(), false);
+    if (U_FAILURE(status)) return false;
+    found = strict.emplace(codePage, std::move(converter)).first;
+  }
   UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open(IcuName(codePage).c_str(), &status));
-  if (U_FAILURE(status)) return false;
-  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  ucnv_setFallback(converter.get(), false);
   std::string bytes(units.size() * 4 + 4, '\0');
-  ucnv_fromUChars(converter.get(), &bytes[0], static_cast<int32_t>(bytes.size()),
+  ucnv_fromUChars(found->second.get(), &bytes[0], static_cast<int32_t>(bytes.size()),
                   reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &status);
   return U_SUCCESS(status);
 }
