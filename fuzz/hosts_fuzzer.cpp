@@ -17,6 +17,7 @@
 #include "support/code_page.h"
 #include "support/log.h"
 #include "support/text_file.h"
+#include "support/utf16_text.h"
 
 namespace {
 
@@ -127,9 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(rewritten.lines.size() == before.lines.size());
   bool commented = false;
   for (std::size_t i = 0; i < before.lines.size(); ++i) {
-    const std::wstring& old = before.lines[i];
-    const std::wstring& now = rewritten.lines[i];
-    FUZZ_CHECK(now == old || now == L"#" + old);
+    // Compared as the UTF-16 units Windows holds: where wchar_t has 32 bits, a high and a low
+    // surrogate that meet only once a line's carriage returns are dropped are two characters as
+    // read and one as read back, the same units either way.
+    const std::u16string old = QV::ToUtf16Units(before.lines[i]);
+    const std::u16string now = QV::ToUtf16Units(rewritten.lines[i]);
+    FUZZ_CHECK(now == old || now == u"#" + old);
     commented = commented || now != old;
   }
   // A clean file is rewritten with its lines as they were.
