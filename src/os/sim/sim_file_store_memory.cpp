@@ -258,26 +258,29 @@ class MemoryFileStore final : public SimFileStore {
     return found != nodes_.end() && found->second.kind == Node::kFile ? &found->second : nullptr;
   }
 
-  // The resolved path without a copy where none is needed: path itself when it is plain and the
-  // store holds no links, else Resolve's answer in scratch; null where Resolve fails.
+  // The resolved path without a copy where none is needed: path itself when it resolves to
+  // itself, else Resolve's answer in scratch; null where Resolve fails.
   const std::string* Look(const std::string& path, bool followLast, std::string* scratch) {
-    if (links_ == 0 && StartsWith(path, root_) && (path.size() == root_.size() || path[root_.size()] == '/') &&
-        IsPlain(path)) {
-      return &path;
-    }
+    if (ResolvesToItself(path)) return &path;
     return Resolve(path, followLast, scratch) ? scratch : nullptr;
+  }
+
+  // Without links, a path in the store without "." or ".." components and without empty ones is
+  // itself.
+  bool ResolvesToItself(const std::string& path) const {
+    return links_ == 0 && StartsWith(path, root_) && (path.size() == root_.size() || path[root_.size()] == '/') &&
+           IsPlain(path);
   }
 
   // The path with the links on its way resolved (and the last one with followLast); "." and ".."
   // as the kernel takes them. False for a path outside the store or a loop of links.
   bool Resolve(const std::string& path, bool followLast, std::string* resolved, int depth = 0) {
-    if (depth > kMaxLinkDepth || !StartsWith(path, root_)) return false;
-    if (path.size() != root_.size() && path[root_.size()] != '/') return false;
-    // Without links, a path without "." or ".." components and without empty ones is itself.
-    if (links_ == 0 && IsPlain(path)) {
+    if (ResolvesToItself(path)) {
       *resolved = path;
       return true;
     }
+    if (depth > kMaxLinkDepth || !StartsWith(path, root_)) return false;
+    if (path.size() != root_.size() && path[root_.size()] != '/') return false;
     std::string current = root_;
     std::size_t at = root_.size();
     while (at < path.size()) {

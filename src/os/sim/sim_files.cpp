@@ -170,13 +170,12 @@ bool SimFiles::ResolveLocked(const std::wstring& path, Resolved* resolved) {
       first = starts.size() - 1;
     }
   }
-  resolved->parent = walked;
   for (std::size_t i = first; i < starts.size(); ++i) {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : real.size();
     std::string component(real, starts[i], end - starts[i]);
-    // The whole path as spelled was looked up above.
-    const bool spelledMissing = i + 1 == starts.size() && i == first && first != 0;
-    if (spelledMissing || !store_->Stat(walked + "/" + component, false).exists) {
+    // The last name under its folder as spelled is the whole path, looked up above.
+    const bool lookedUp = i + 1 == starts.size() && i == first;
+    if (lookedUp || !store_->Stat(walked + "/" + component, false).exists) {
       // Find the stored spelling of the name.
       const std::string folded = Fold(component);
       for (const std::string& name : store_->List(walked)) {

@@ -8,33 +8,25 @@ namespace os {
 namespace sim {
 namespace {
 
-std::vector<std::wstring> Split(const std::wstring& path) {
-  std::vector<std::wstring> segments;
-  std::wstring current;
-  for (wchar_t c : path) {
-    if (c == L'\\') {
-      if (!current.empty()) segments.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
-  }
-  if (!current.empty()) segments.push_back(current);
-  return segments;
-}
-
-// Appends the names of a key path to segments, folded as the registry compares them.
-void AppendFoldedSegments(const std::wstring& path, std::vector<std::wstring>* segments) {
+// Appends the names of a key path to segments (no empty ones), folded as the registry compares
+// them when fold is set.
+void AppendSegments(const std::wstring& path, bool fold, std::vector<std::wstring>* segments) {
   std::size_t at = 0;
   while (at < path.size()) {
     std::size_t end = path.find(L'\\', at);
     if (end == std::wstring::npos) end = path.size();
     if (end > at) {
       segments->emplace_back(path, at, end - at);
-      FoldNameInPlace(&segments->back());
+      if (fold) FoldNameInPlace(&segments->back());
     }
     at = end + 1;
   }
+}
+
+std::vector<std::wstring> Split(const std::wstring& path) {
+  std::vector<std::wstring> segments;
+  AppendSegments(path, false, &segments);
+  return segments;
 }
 
 int RootIndex(RegKey root) {
@@ -67,7 +59,7 @@ SimRegistry::~SimRegistry() = default;
 
 SimRegistry::Path SimRegistry::RootPath(RegKey root, const std::wstring& path) {
   Path result{RootIndex(root), {}};
-  AppendFoldedSegments(path, &result.second);
+  AppendSegments(path, true, &result.second);
   return result;
 }
 
@@ -170,7 +162,7 @@ std::uint32_t SimRegistry::ResolveLocked(RegKey parent, const std::wstring& subK
   std::uint32_t access = 0;
   const std::uint32_t result = BaseLocked(parent, path, &access);
   if (result != kErrorSuccess) return result;
-  AppendFoldedSegments(subKey, &path->second);
+  AppendSegments(subKey, true, &path->second);
   return kErrorSuccess;
 }
 

@@ -93,8 +93,9 @@ bool SimSystem::EnterCall(EntryPoint fn, const char* entry) {
 
 void SimSystem::RemoveLibrary(const std::wstring& name) {
   std::lock_guard<std::mutex> hold(lock_);
+  const std::wstring key = LibraryKey(name);
   libraries_.erase(std::remove_if(libraries_.begin(), libraries_.end(),
-                                  [&](const Library& library) { return LibraryKey(library.name) == LibraryKey(name); }),
+                                  [&key](const Library& library) { return IsLibrary(library.name, key); }),
                    libraries_.end());
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "os/sim/sim_kernel.h"
 #include "os/sim/sim_system.h"
@@ -36,21 +37,28 @@ std::string IcuName(std::uint32_t codePage) {
   }
 }
 
+// How a converter maps characters the code page lacks: as the system's conversions do (Windows'
+// default character and best-fit mappings), or not at all (the conversion stops there).
+enum class Mapping { kBestFit, kExact };
+
 // The ICU converter that behaves as the Windows code page does, or none for a code page the
 // machine does not know. Each thread keeps the converters it opened (conversions reset them).
-UConverter* OpenCodePage(std::uint32_t codePage) {
-  thread_local std::map<std::uint32_t, Converter> converters;
-  auto found = converters.find(codePage);
+UConverter* OpenCodePage(std::uint32_t codePage, Mapping mapping = Mapping::kBestFit) {
+  thread_local std::map<std::pair<std::uint32_t, Mapping>, Converter> converters;
+  auto found = converters.find({codePage, mapping});
   if (found != converters.end()) return found->second.get();
   UErrorCode status = U_ZERO_ERROR;
   Converter converter(ucnv_open(IcuName(codePage).c_str(), &status));
   if (U_FAILURE(status)) return nullptr;
-  if (codePage != kCodePageUtf8) {
-    // Windows' own default character, and its best-fit mappings towards the code page.
+  if (mapping == Mapping::kExact) {
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFallback(converter.get(), false);
+    if (U_FAILURE(status)) return nullptr;
+  } else if (codePage != kCodePageUtf8) {
     ucnv_setSubstChars(converter.get(), "?", 1, &status);
     ucnv_setFallback(converter.get(), true);
   }
-  return converters.emplace(codePage, std::move(converter)).first->second.get();
+  return converters.emplace(std::make_pair(codePage, mapping), std::move(converter)).first->second.get();
 }
 
 // Wide text as UTF-16 units: wchar_t is UTF-32 off Windows. Lone surrogates stay as they are.
@@ -249,24 +257,14 @@ std::vector<std::uint32_t> IcuCandidates(const char* bytes, int length) {
   return codePages;
 }
 
-// Whether the code page holds every character of units, without substitutes or best fits. Each
-// thread keeps the strict converters it opened.
+// Whether the code page holds every character of units, without substitutes or best fits.
 bool HoldsText(std::uint32_t codePage, const std::u16string& units) {
   if (codePage == 1200 || codePage == 1201 || codePage == kCodePageUtf8) return true;
-  thread_local std::map<std::uint32_t, Converter> strict;
-  auto found = strict.find(codePage);
-  if (found == strict.end()) {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(IcuName(codePage).c_str(), &status));
-    if (U_FAILURE(status)) return false;
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    ucnv_setFallback(converter.get(), false);
-    if (U_FAILURE(status)) return false;
-    found = strict.emplace(codePage, std::move(converter)).first;
-  }
+  UConverter* converter = OpenCodePage(codePage, Mapping::kExact);
+  if (converter == nullptr) return false;
   UErrorCode status = U_ZERO_ERROR;
   std::string bytes(units.size() * 4 + 4, '\0');
-  ucnv_fromUChars(found->second.get(), &bytes[0], static_cast<int32_t>(bytes.size()),
+  ucnv_fromUChars(converter, &bytes[0], static_cast<int32_t>(bytes.size()),
                   reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &status);
   return U_SUCCESS(status);
 }
